@@ -1,0 +1,21 @@
+#include "engine/io.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/util.h"
+
+void send(const char* format, ...) {
+    char buffer[4096];
+    std::va_list ap;
+    va_start(ap, format);
+    // vsnprintf never writes past the buffer; a longer line is cut, still NUL-terminated.
+    std::vsnprintf(buffer, sizeof buffer, format, ap);
+    va_end(ap);
+    std::fprintf(stdout, "%s\n", buffer);
+}
+
+void get(char* buffer, int size) {
+    if (!my_file_read_line(stdin, buffer, size)) std::exit(EXIT_SUCCESS);
+}

@@ -1,0 +1,105 @@
+#include "engine/option.h"
+
+#include <cstdlib>
+
+#include "engine/io.h"
+#include "engine/util.h"
+
+namespace {
+
+struct option_t {
+    const char* name;
+    bool declared;
+    const char* default_value;
+    const char* type;
+    const char* extra;
+    const char* value;
+};
+
+option_t Options[] = {
+    {"Hash", true, "16", "spin", "min 4 max 1024", nullptr},
+    {"Search Time", true, "0", "spin", "min 0 max 3600", nullptr},
+    {"Search Depth", true, "0", "spin", "min 0 max 20", nullptr},
+    {"Ponder", true, "false", "check", "", nullptr},
+    {"OwnBook", true, "true", "check", "", nullptr},
+    {"BookFile", true, "performance.bin", "string", "", nullptr},
+    {"MultiPV", true, "1", "spin", "min 1 max 10", nullptr},
+    {"NullMove Pruning", true, "Always", "combo", "var Always var Fail High var Never", nullptr},
+    {"NullMove Reduction", true, "3", "spin", "min 1 max 4", nullptr},
+    {"Verification Search", true, "Always", "combo", "var Always var Endgame var Never",
+     nullptr},
+    {"Verification Reduction", true, "5", "spin", "min 1 max 6", nullptr},
+    {"History Pruning", true, "true", "check", "", nullptr},
+    {"History Threshold", true, "70", "spin", "min 0 max 100", nullptr},
+    {"Futility Pruning", true, "true", "check", "", nullptr},
+    {"Futility Margin", true, "100", "spin", "min 0 max 500", nullptr},
+    {"Extended Futility Margin", true, "300", "spin", "min 0 max 900", nullptr},
+    {"Delta Pruning", true, "true", "check", "", nullptr},
+    {"Delta Margin", true, "50", "spin", "min 0 max 500", nullptr},
+    {"Quiescence Check Plies", true, "1", "spin", "min 0 max 2", nullptr},
+    {"Material", true, "100", "spin", "min 0 max 400", nullptr},
+    {"Piece Activity", true, "100", "spin", "min 0 max 400", nullptr},
+    {"King Safety", true, "100", "spin", "min 0 max 400", nullptr},
+    {"Pawn Structure", true, "100", "spin", "min 0 max 400", nullptr},
+    {"Passed Pawns", true, "100", "spin", "min 0 max 400", nullptr},
+    {"Osprel Lazy Eval", true, "true", "check", "", nullptr},
+    {"Osprel Lazy Eval Margin", true, "200", "spin", "min 0 max 900", nullptr},
+    {"Osprel Exchange Bonus", false, "40", "spin", "min 0 max 100", nullptr},
+    {"Osprel King Safety", true, "false", "check", "", nullptr},
+    {"Osprel King Safety Margin", true, "1700", "spin", "min 500 max 3000", nullptr},
+    {"Osprel Extended History Pruning", true, "false", "check", "", nullptr},
+    {"Osprel History Threshold", false, "15", "spin", "min 0 max 100", nullptr},
+    {nullptr, false, nullptr, nullptr, nullptr, nullptr},
+};
+
+option_t* option_find(const char* name) {
+    for (option_t* opt = Options; opt->name != nullptr; opt++) {
+        if (my_string_equal(opt->name, name)) return opt;
+    }
+    return nullptr;
+}
+
+const option_t* option_find_known(const char* name) {
+    const option_t* opt = option_find(name);
+    if (opt == nullptr) my_fatal("option_get(): unknown option \"%s\"\n", name);
+    return opt;
+}
+
+}  // namespace
+
+void option_init() {
+    for (option_t* opt = Options; opt->name != nullptr; opt++) {
+        my_string_set(&opt->value, opt->default_value);
+    }
+}
+
+void option_list() {
+    for (const option_t* opt = Options; opt->name != nullptr; opt++) {
+        if (!opt->declared) continue;
+        if (opt->extra != nullptr && opt->extra[0] != '\0') {
+            send("option name %s type %s default %s %s", opt->name, opt->type, opt->value,
+                 opt->extra);
+        } else {
+            send("option name %s type %s default %s", opt->name, opt->type, opt->value);
+        }
+    }
+}
+
+bool option_set(const char* name, const char* value) {
+    option_t* opt = option_find(name);
+    if (opt == nullptr) return false;
+    my_string_set(&opt->value, value);
+    return true;
+}
+
+const char* option_get(const char* name) { return option_find_known(name)->value; }
+
+const char* option_get_string(const char* name) { return option_get(name); }
+
+int option_get_int(const char* name) { return std::atoi(option_get(name)); }
+
+bool option_get_bool(const char* name) {
+    const char* value = option_get(name);
+    return my_string_equal(value, "true") || my_string_equal(value, "yes") ||
+           my_string_equal(value, "1");
+}

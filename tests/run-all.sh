@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what the tests need on a Debian machine, builds everything and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+    g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev \
+    stockfish ethereal-chess clang libclang-rt-14-dev g++-multilib ca-certificates >/dev/null
+command -v node >/dev/null || $SUDO apt-get install -y -qq --no-install-recommends nodejs >/dev/null
+command -v npm >/dev/null || $SUDO apt-get install -y -qq --no-install-recommends npm >/dev/null
+
+if [ -f tests/package-lock.json ]; then
+    (cd tests && npm ci --silent --no-audit --no-fund)
+fi
+
+jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
