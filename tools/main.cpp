@@ -1,0 +1,50 @@
+// osprel-tool: developer and user utilities around the engine's own code.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/option.h"
+#include "tools/tool.h"
+
+namespace {
+
+struct entry {
+    const char* name;
+    const char* usage;
+    tool_fn fn;
+};
+
+entry Commands[64];
+int CommandCount = 0;
+
+void usage() {
+    std::fprintf(stderr, "usage: osprel-tool COMMAND [ARGS]\ncommands:\n");
+    for (int i = 0; i < CommandCount; i++) {
+        std::fprintf(stderr, "  %s %s\n", Commands[i].name, Commands[i].usage);
+    }
+}
+
+}  // namespace
+
+tool_command::tool_command(const char* name, const char* usage_text, tool_fn fn) {
+    if (CommandCount < 64) Commands[CommandCount++] = {name, usage_text, fn};
+}
+
+void tool_init() {
+    option_init();
+    // The table initialisers are added here as their modules exist.
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        usage();
+        return 2;
+    }
+    for (int i = 0; i < CommandCount; i++) {
+        if (std::strcmp(argv[1], Commands[i].name) == 0) {
+            tool_init();
+            return Commands[i].fn(argc - 1, argv + 1);
+        }
+    }
+    usage();
+    return 2;
+}

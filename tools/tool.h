@@ -1,0 +1,14 @@
+// osprel-tool subcommands register themselves here: each tools/*.cpp file defines one or more
+// commands with a static tool_command object, and main dispatches on the first argument.
+#pragma once
+
+using tool_fn = int (*)(int argc, char** argv);
+
+struct tool_command {
+    // argv[0] of fn is the subcommand name; the return value is the process's exit status.
+    tool_command(const char* name, const char* usage, tool_fn fn);
+};
+
+// Runs the start-up initialisers and the lazy set-up of the tables, as the engine does before
+// its first search, so that every subcommand sees the same engine.
+void tool_init();
