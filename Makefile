@@ -1,11 +1,13 @@
 # Convenience targets around the CMake build. The README lists the two set-up commands.
-BUILD ?= build
+BUILD ?= build-run
 JOBS ?= $(shell nproc)
+# The plain build needs only a compiler and CMake; `make test` installs what the tests need.
+TESTS ?= OFF
 
 .PHONY: build run test clean
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DOSPREL_TESTS=$(TESTS)
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build

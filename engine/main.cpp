@@ -1,2 +1,17 @@
 // Entry point: start-up in its fixed order, then the command loop.
-int main() { return 0; }
+#include "engine/io.h"
+#include "engine/option.h"
+#include "engine/protocol.h"
+#include "engine/util.h"
+
+int main() {
+    // Unbuffered streams first: polling standard input during a search asks the operating
+    // system whether a line is waiting, which only works when no line sits in a stdio buffer.
+    util_init();
+    my_random_init();
+    send(
+        "Osprel II 3.1.2SE UCI based on Lumbra 2.1 by Orvik Brundell and Iselmo Morvane. "
+        "Settings by Halvin Quenstad");
+    option_init();
+    loop();
+}

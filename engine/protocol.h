@@ -1,0 +1,28 @@
+// The UCI command loop: reads one command line at a time and dispatches it. The same dispatcher
+// serves the commands that arrive while a search runs (through event()), so every command that
+// would disturb a running search is refused while one is in progress.
+#pragma once
+
+// Size of one command line buffer: a line keeps at most LineSize - 1 characters; anything beyond
+// that is read as a further line.
+constexpr int LineSize = 65536;
+
+// Resets the protocol state, sets up the start position and serves commands until the process
+// ends (quit, end of input or a fatal error).
+[[noreturn]] void loop();
+
+// Reads one line from standard input and executes it. At end of input the process exits with
+// status 0, also when the line is read from inside a search.
+void handle_line();
+
+// Executes one command line. The text may be modified (position and setoption cut it into
+// pieces). handle_line reads a line and calls this.
+void handle_command(char* line);
+
+// The one-time set-up of the large tables (book, transposition table, pawn and material tables,
+// piece-square tables, evaluation weights). Options read here take effect only when set before
+// the first position, go or isready.
+void lazy_init();
+
+// Prints the end-of-search report: the final info line, the hashfull line and bestmove.
+void report_result();

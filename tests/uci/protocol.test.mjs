@@ -1,0 +1,153 @@
+// The command loop as a GUI sees it: identification, options, isready, quit and end of input.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Engine, runWithInput, BANNER } from './engine.mjs';
+
+// The 29 options the engine lists, in its own order, with their defaults.
+const OPTION_LINES = [
+  'option name Hash type spin default 16 min 4 max 1024',
+  'option name Search Time type spin default 0 min 0 max 3600',
+  'option name Search Depth type spin default 0 min 0 max 20',
+  'option name Ponder type check default false',
+  'option name OwnBook type check default true',
+  'option name BookFile type string default performance.bin',
+  'option name MultiPV type spin default 1 min 1 max 10',
+  'option name NullMove Pruning type combo default Always var Always var Fail High var Never',
+  'option name NullMove Reduction type spin default 3 min 1 max 4',
+  'option name Verification Search type combo default Always var Always var Endgame var Never',
+  'option name Verification Reduction type spin default 5 min 1 max 6',
+  'option name History Pruning type check default true',
+  'option name History Threshold type spin default 70 min 0 max 100',
+  'option name Futility Pruning type check default true',
+  'option name Futility Margin type spin default 100 min 0 max 500',
+  'option name Extended Futility Margin type spin default 300 min 0 max 900',
+  'option name Delta Pruning type check default true',
+  'option name Delta Margin type spin default 50 min 0 max 500',
+  'option name Quiescence Check Plies type spin default 1 min 0 max 2',
+  'option name Material type spin default 100 min 0 max 400',
+  'option name Piece Activity type spin default 100 min 0 max 400',
+  'option name King Safety type spin default 100 min 0 max 400',
+  'option name Pawn Structure type spin default 100 min 0 max 400',
+  'option name Passed Pawns type spin default 100 min 0 max 400',
+  'option name Osprel Lazy Eval type check default true',
+  'option name Osprel Lazy Eval Margin type spin default 200 min 0 max 900',
+  'option name Osprel King Safety type check default false',
+  'option name Osprel King Safety Margin type spin default 1700 min 500 max 3000',
+  'option name Osprel Extended History Pruning type check default false',
+];
+
+const UCI_ANSWER = [
+  'id name Osprel II 3.1.2SE',
+  'id author Orvik Brundell and Iselmo Morvane',
+  ...OPTION_LINES,
+  'uciok',
+];
+
+// The uci answer's option lines as a map from name to line.
+function optionLines(lines) {
+  const map = new Map();
+  for (const l of lines) {
+    const m = /^option name (.+?) type /.exec(l);
+    if (m) map.set(m[1], l);
+  }
+  return map;
+}
+
+test('uci then quit: banner, identification, the 29 options in order, uciok, exit 0', async () => {
+  const r = await runWithInput('uci\nquit\n');
+  assert.equal(r.code, 0);
+  assert.equal(r.stderr, '');
+  assert.deepEqual(r.lines, [BANNER, ...UCI_ANSWER]);
+});
+
+test('end of input exits 0 without output', async () => {
+  const r = await runWithInput('');
+  assert.equal(r.code, 0);
+  assert.deepEqual(r.lines, [BANNER]);
+  const r2 = await runWithInput('isready');  // last line without a line feed is still read
+  assert.equal(r2.code, 0);
+  assert.deepEqual(r2.lines, [BANNER, 'readyok']);
+});
+
+test('isready is answered with readyok, every time', async () => {
+  const e = await Engine.start();
+  try {
+    for (let i = 0; i < 3; i++) {
+      e.send('isready');
+      await e.expectLine('readyok');
+    }
+    e.send('quit');
+    assert.equal((await e.waitExit()).code, 0);
+  } finally {
+    e.kill();
+  }
+});
+
+test('setoption changes the listed default; names ignore case; odd lines are ignored', async () => {
+  const input = [
+    'isready',                                  // the tables exist: Hash is re-applied below
+    'setoption name hash value 64',            // case-insensitive name
+    'setoption name NullMove Pruning value Never',  // a name with a blank
+    'setoption name Ponder',                    // no value: ignored
+    'setoption name MultiPV value',             // "value" without its blank: ignored
+    'setoption value 3 name MultiPV',           // value before name: ignored
+    'setoption name No Such Option value 1',    // unknown: ignored silently
+    'setoption name BookFile value my book.bin',  // a value with a blank
+    'setoption name Osprel Exchange Bonus value 7',  // hidden row: settable, still not listed
+    'setoption  name Search Depth value 5',     // extra blank after the command word
+    'setoption name Osprel History Threshold value 1',
+    'setoptionname Hash value 8',               // not the command
+    'SETOPTION name Hash value 8',              // command words are case-sensitive
+    'uci',
+    'quit',
+  ].join('\n') + '\n';
+  const r = await runWithInput(input);
+  assert.equal(r.code, 0);
+  assert.deepEqual(r.lines.slice(0, 2), [BANNER, 'readyok']);
+  const listed = r.lines.slice(2);
+  assert.equal(listed.length, UCI_ANSWER.length, listed.join('\n'));
+  const opts = optionLines(listed);
+  assert.equal(opts.get('Hash'), 'option name Hash type spin default 64 min 4 max 1024');
+  assert.equal(opts.get('NullMove Pruning'),
+    'option name NullMove Pruning type combo default Never var Always var Fail High var Never');
+  assert.equal(opts.get('Ponder'), 'option name Ponder type check default false');
+  assert.equal(opts.get('MultiPV'), 'option name MultiPV type spin default 1 min 1 max 10');
+  assert.equal(opts.get('BookFile'), 'option name BookFile type string default my book.bin');
+  assert.equal(opts.get('Search Depth'), 'option name Search Depth type spin default 5 min 0 max 20');
+  assert.ok(!opts.has('Osprel Exchange Bonus'));
+  assert.ok(!opts.has('Osprel History Threshold'));
+});
+
+test('setoption Hash below the minimum is stored as it is and nothing breaks', async () => {
+  const r = await runWithInput('isready\nsetoption name Hash value 2\nisready\nuci\nquit\n');
+  assert.equal(r.code, 0);
+  assert.deepEqual(r.lines.slice(0, 3), [BANNER, 'readyok', 'readyok']);
+  assert.equal(optionLines(r.lines).get('Hash'), 'option name Hash type spin default 2 min 4 max 1024');
+});
+
+test('unknown commands, bare command words and debug lines get no answer', async () => {
+  const input = [
+    'hello', 'go', 'position', 'setoption', 'debug on', 'debug', 'Uci', 'uci ', 'isready\r',
+    'stop', 'ponderhit', 'ucinewgame', '', '   ', 'isready',
+  ].join('\n') + '\n';
+  const r = await runWithInput(input);
+  assert.equal(r.code, 0);
+  assert.equal(r.stderr, '');
+  assert.deepEqual(r.lines, [BANNER, 'readyok']);
+});
+
+test('a line longer than the line buffer is read as further lines without harm', async () => {
+  // 65,535 characters fill one line; what follows on the same line is read as the next line.
+  const long = 'x'.repeat(65535) + 'isready';
+  const huge = 'y'.repeat(300000);
+  const r = await runWithInput(`${long}\n${huge}\nisready\nquit\n`);
+  assert.equal(r.code, 0);
+  assert.equal(r.stderr, '');
+  assert.deepEqual(r.lines, [BANNER, 'readyok', 'readyok']);
+});
+
+test('quit ends the engine at once, ignoring the rest of the input', async () => {
+  const r = await runWithInput('quit\nisready\n');
+  assert.equal(r.code, 0);
+  assert.deepEqual(r.lines, [BANNER]);
+});
