@@ -1,0 +1,65 @@
+// The position record. It holds the position twice, as a square-indexed array of piece codes
+// and as per-colour lists of piece and pawn squares, plus counts, pawn rank sets, running
+// piece-square sums and the three hash keys. board_init_list builds everything from the square
+// contents; afterwards move making keeps every field up to date incrementally. A board owns no
+// heap memory and may be copied byte for byte.
+#pragma once
+
+#include <cstdint>
+
+constexpr int KeyHistorySize = 4096;
+
+// Castling right bits.
+constexpr int WhiteKingSide = 1;
+constexpr int WhiteQueenSide = 2;
+constexpr int BlackKingSide = 4;
+constexpr int BlackQueenSide = 8;
+
+struct board_t {
+    // Per colour, the value of all its men except the king.
+    int material_sum[2];
+    // Piece code per square: Vacant on empty board squares, OffBoard on the margin.
+    int contents[256];
+    // For an occupied board square, the man's index in its colour's piece or pawn list.
+    int list_index[256];
+    // King first, then queens, rooks, bishops, knights; NoSquare-terminated, at most 16 entries.
+    int piece_list[2][32];
+    int piece_count[2];
+    // Pawn squares, NoSquare-terminated, at most 8 entries.
+    int pawn_list[2][16];
+    int pawn_count[2];
+    // All men on the board, kings and pawns included.
+    int man_count;
+    // Men per twelve-kind index; entries 12..15 unused.
+    int kind_count[16];
+    // Per colour and file index, bit r - 1 set when a pawn of that colour stands on its own
+    // rank r of that file (a white pawn on rank 2 and a black pawn on rank 7 both give bit 1).
+    int pawn_ranks[2][16];
+    int side_to_move;
+    int castle_rights;
+    // Set only when a pawn of the side to move could take en passant.
+    int en_passant;
+    int halfmove_clock;
+    int key_stack_size;
+    // Destination of the last move if it captured or promoted, else NoSquare.
+    int last_capture_to;
+    // Piece-square sums over all men, from White's point of view.
+    int pst_opening;
+    int pst_endgame;
+    std::uint64_t full_key;
+    std::uint64_t pawn_only_key;
+    std::uint64_t material_sig;
+    // full_key before each move made since set-up, oldest first.
+    std::uint64_t key_history[KeyHistorySize];
+};
+
+bool board_is_ok(const board_t* board);
+// Empties the 64 board squares, fills the margin and resets side, rights, en passant and clock.
+void board_clear(board_t* board);
+void board_copy(board_t* dst, const board_t* src);
+// Completes a board from its contents, side, rights, en-passant square and clock: lists,
+// counts, rank sets, sums, keys and key history. Ends the program on an illegal position.
+void board_init_list(board_t* board);
+// The piece-square sums recomputed from the lists, to check the incremental ones.
+int board_opening(const board_t* board);
+int board_endgame(const board_t* board);

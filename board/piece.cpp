@@ -1,0 +1,72 @@
+#include "board/piece.h"
+
+const char PieceString[13] = "PpNnBbRrQqKk";
+
+int PieceTo12[256];
+const int PieceFrom12[12] = {WhitePawn,   BlackPawn,   WhiteKnight, BlackKnight,
+                             WhiteBishop, BlackBishop, WhiteRook,   BlackRook,
+                             WhiteQueen,  BlackQueen,  WhiteKing,   BlackKing};
+int PieceOrder[256];
+const int* PieceInc[256];
+
+const int KnightInc[9] = {-33, -31, -18, -14, +14, +18, +31, +33, 0};
+const int BishopInc[5] = {-17, -15, +15, +17, 0};
+const int RookInc[5] = {-16, -1, +1, +16, 0};
+const int QueenInc[9] = {-17, -16, -15, -1, +1, +15, +16, +17, 0};
+const int KingInc[9] = {-17, -16, -15, -1, +1, +15, +16, +17, 0};
+
+const int PawnMake[2] = {WhitePawn, BlackPawn};
+const int PawnMoveInc[2] = {+16, -16};
+
+int ValuePiece[256];
+
+void piece_init() {
+    for (int p = 0; p < 256; p++) {
+        PieceTo12[p] = -1;
+        PieceOrder[p] = -1;
+        PieceInc[p] = nullptr;
+    }
+    for (int i = 0; i < 12; i++) {
+        PieceTo12[PieceFrom12[i]] = i;
+        PieceOrder[PieceFrom12[i]] = i / 2;
+    }
+    for (int colour = White; colour <= Black; colour++) {
+        int flag = colour_flag(colour);
+        PieceInc[KnightBit | flag] = KnightInc;
+        PieceInc[BishopBit | flag] = BishopInc;
+        PieceInc[RookBit | flag] = RookInc;
+        PieceInc[QueenBits | flag] = QueenInc;
+        PieceInc[KingBit | flag] = KingInc;
+    }
+}
+
+bool piece_is_ok(int piece) {
+    return piece >= 0 && piece < 256 && PieceTo12[piece] >= 0;
+}
+
+int piece_from_12(int index) {
+    return PieceFrom12[index];
+}
+
+int piece_to_char(int piece) {
+    return PieceString[PieceTo12[piece]];
+}
+
+int piece_from_char(int ch) {
+    for (int i = 0; i < 12; i++) {
+        if (ch == PieceString[i]) return PieceFrom12[i];
+    }
+    return 0;
+}
+
+void value_init() {
+    for (int p = 0; p < 256; p++) ValuePiece[p] = -1;
+    ValuePiece[Vacant] = 0;
+    ValuePiece[OffBoard] = 0;
+    ValuePiece[WhitePawn] = ValuePiece[BlackPawn] = ValuePawn;
+    ValuePiece[WhiteKnight] = ValuePiece[BlackKnight] = ValueKnight;
+    ValuePiece[WhiteBishop] = ValuePiece[BlackBishop] = ValueBishop;
+    ValuePiece[WhiteRook] = ValuePiece[BlackRook] = ValueRook;
+    ValuePiece[WhiteQueen] = ValuePiece[BlackQueen] = ValueQueen;
+    ValuePiece[WhiteKing] = ValuePiece[BlackKing] = ValueKing;
+}
