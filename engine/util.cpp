@@ -26,7 +26,9 @@ void util_init() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
-void my_random_init() { std::srand(static_cast<unsigned>(std::time(nullptr))); }
+void my_random_init() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
 
 void* my_malloc(std::size_t size) {
     void* address = std::malloc(size);
@@ -34,7 +36,9 @@ void* my_malloc(std::size_t size) {
     return address;
 }
 
-void my_free(void* memory) { std::free(memory); }
+void my_free(void* memory) {
+    std::free(memory);
+}
 
 bool my_string_equal(const char* a, const char* b) {
     for (;; a++, b++) {
@@ -46,11 +50,12 @@ bool my_string_equal(const char* a, const char* b) {
 }
 
 void my_string_set(const char** holder, const char* text) {
-    if (*holder != nullptr) my_free(const_cast<char*>(*holder));
+    // Copy before freeing: the new text may be the holder's own (or a part of it).
     std::size_t size = std::strlen(text) + 1;
     char* copy = static_cast<char*>(std::malloc(size));
     if (copy == nullptr) my_fatal("my_malloc(): malloc(): %s\n", std::strerror(errno));
     std::memcpy(copy, text, size);
+    if (*holder != nullptr) my_free(const_cast<char*>(*holder));
     *holder = copy;
 }
 
