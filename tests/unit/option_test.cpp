@@ -1,0 +1,64 @@
+#include "engine/option.h"
+
+#include <gtest/gtest.h>
+
+class Options : public ::testing::Test {
+   protected:
+    void SetUp() override { option_init(); }
+    void TearDown() override { option_init(); }
+};
+
+TEST_F(Options, DefaultsAndCaseInsensitiveNames) {
+    EXPECT_EQ(option_get_int("Hash"), 16);
+    EXPECT_STREQ(option_get_string("bookfile"), "performance.bin");
+    EXPECT_TRUE(option_get_bool("OwnBook"));
+    EXPECT_TRUE(option_set("hash", "32"));
+    EXPECT_EQ(option_get_int("HASH"), 32);
+}
+
+TEST_F(Options, UnknownNameIsRefusedAndChangesNothing) {
+    EXPECT_FALSE(option_set("No Such Option", "1"));
+    EXPECT_FALSE(option_set("Hash ", "1"));
+    EXPECT_EQ(option_get_int("Hash"), 16);
+}
+
+TEST_F(Options, HiddenRowsCanBeReadAndSet) {
+    EXPECT_EQ(option_get_int("Osprel Exchange Bonus"), 40);
+    EXPECT_TRUE(option_set("Osprel History Threshold", "3"));
+    EXPECT_EQ(option_get_int("Osprel History Threshold"), 3);
+}
+
+TEST_F(Options, TruthValues) {
+    struct {
+        const char* text;
+        bool expected;
+    } cases[] = {{"true", true}, {"YES", true}, {"1", true},      {"True", true}, {"false", false},
+                 {"no", false},  {"0", false},  {"maybe", false}, {"", false},    {"10", false}};
+    for (const auto& c : cases) {
+        option_set("Ponder", c.text);
+        EXPECT_EQ(option_get_bool("Ponder"), c.expected) << c.text;
+    }
+}
+
+TEST_F(Options, IntegersReadLikeAtoi) {
+    struct {
+        const char* text;
+        int expected;
+    } cases[] = {{"64", 64}, {"  12", 12}, {"-3", -3}, {"7abc", 7}, {"abc", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        option_set("Hash", c.text);
+        EXPECT_EQ(option_get_int("Hash"), c.expected) << c.text;
+    }
+}
+
+TEST_F(Options, AnyTextIsStoredUnchanged) {
+    option_set("NullMove Pruning", "Sometimes");
+    EXPECT_STREQ(option_get("NullMove Pruning"), "Sometimes");
+    option_set("MultiPV", "500");
+    EXPECT_EQ(option_get_int("MultiPV"), 500);
+}
+
+TEST(OptionsDeath, ReadingAnUnknownNameIsFatal) {
+    EXPECT_EXIT(option_get_int("Hashh"), ::testing::ExitedWithCode(1),
+                "^option_get\\(\\): unknown option \"Hashh\"\n$");
+}
