@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/option.h"
+#include "search/trans.h"
 #include "tools/tool.h"
 
 namespace {
@@ -32,6 +33,9 @@ tool_command::tool_command(const char* name, const char* usage_text, tool_fn fn)
 void tool_init() {
     option_init();
     // The table initialisers are added here as their modules exist.
+    trans_init(Trans);
+    // The lazy set-up of the large tables, as before the engine's first search.
+    trans_alloc(Trans);
 }
 
 int main(int argc, char** argv) {

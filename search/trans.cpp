@@ -1,0 +1,193 @@
+#include "search/trans.h"
+
+#include "engine/io.h"
+#include "engine/option.h"
+#include "engine/util.h"
+#include "search/value.h"
+
+namespace {
+
+trans TransTable;
+
+constexpr int DepthNone = -128;
+constexpr int HashDefaultMb = 16;
+constexpr int HashMinMb = 4;
+constexpr int HashMaxMb = 1024;
+
+void trans_set_ages(trans* table) {
+    for (int g = 0; g < GenerationCount; g++) {
+        table->gen_age[g] = (table->current_gen - g + GenerationCount) % GenerationCount;
+    }
+}
+
+// Depths of the tree search lie in -127..63; anything outside the 8-bit field (or equal to its
+// "nothing stored" marker) is held at the nearest storable depth.
+std::int8_t depth_store(int depth) {
+    if (depth < -127) depth = -127;
+    if (depth > 127) depth = 127;
+    return static_cast<std::int8_t>(depth);
+}
+
+std::int16_t bound_store(int value) {
+    if (value < -32767) value = -32767;
+    if (value > 32767) value = 32767;
+    return static_cast<std::int16_t>(value);
+}
+
+void slot_clear(trans_slot* slot) {
+    slot->key_check = 0;
+    slot->hint_move = 0;
+    slot->top_depth = DepthNone;
+    slot->gen = 0;
+    slot->hint_depth = DepthNone;
+    slot->spare = 0;
+    slot->low_depth = DepthNone;
+    slot->high_depth = DepthNone;
+    slot->low_bound = -ScoreInfinite;
+    slot->high_bound = +ScoreInfinite;
+}
+
+std::uint32_t key_check_of(std::uint64_t key) {
+    return static_cast<std::uint32_t>(key >> 32);
+}
+
+trans_slot* cluster_of(trans* table, std::uint64_t key) {
+    return &table->slots[static_cast<std::uint32_t>(key) & table->index_mask];
+}
+
+}  // namespace
+
+trans* const Trans = &TransTable;
+bool trans_endgame = false;
+
+void trans_init(trans* table) {
+    table->slots = nullptr;
+    table->slot_count = 0;
+    table->index_mask = 0;
+    table->current_gen = 0;
+    trans_set_ages(table);
+    table->fresh_count = 0;
+}
+
+std::uint32_t trans_cluster_count(int megabytes) {
+    // 0..3 fall back to the default size; everything else is held inside the range the option
+    // declares, which also keeps the byte count inside 32 bits.
+    if (megabytes >= 0 && megabytes < HashMinMb) megabytes = HashDefaultMb;
+    if (megabytes < HashMinMb) megabytes = HashMinMb;
+    if (megabytes > HashMaxMb) megabytes = HashMaxMb;
+    std::uint32_t bytes = static_cast<std::uint32_t>(megabytes) << 20;
+    std::uint32_t power = 1;
+    while (power <= bytes / 2) power *= 2;
+    return power / static_cast<std::uint32_t>(sizeof(trans_slot));
+}
+
+void trans_alloc(trans* table) {
+    if (table->slots != nullptr) trans_free(table);
+    std::uint32_t clusters = trans_cluster_count(option_get_int("Hash"));
+    table->index_mask = clusters - 1;
+    table->slot_count = clusters + (ClusterSize - 1);
+    table->slots =
+        static_cast<trans_slot*>(my_malloc(std::size_t{table->slot_count} * sizeof(trans_slot)));
+    trans_clear(table);
+}
+
+void trans_free(trans* table) {
+    my_free(table->slots);
+    table->slots = nullptr;
+    table->slot_count = 0;
+    table->index_mask = 0;
+}
+
+void trans_clear(trans* table) {
+    table->current_gen = 0;
+    trans_set_ages(table);
+    table->fresh_count = 0;
+    for (std::uint32_t i = 0; i < table->slot_count; i++) slot_clear(&table->slots[i]);
+}
+
+void trans_inc_date(trans* table) {
+    table->current_gen = (table->current_gen + 1) % GenerationCount;
+    trans_set_ages(table);
+    table->fresh_count = 0;
+}
+
+void trans_store(trans* table, std::uint64_t key, int move, int depth, int low, int high) {
+    if (table->slots == nullptr) return;
+    const std::uint32_t check = key_check_of(key);
+    const std::uint8_t gen = static_cast<std::uint8_t>(table->current_gen);
+    trans_slot* cluster = cluster_of(table, key);
+    trans_slot* victim = nullptr;
+    int victim_score = 0;
+
+    for (int i = 0; i < ClusterSize; i++) {
+        trans_slot* slot = &cluster[i];
+        if (slot->key_check == check) {
+            // Same position: refresh it, keeping each part unless the new one is at least as deep.
+            if (slot->gen != gen) {
+                table->fresh_count++;
+                slot->gen = gen;
+            }
+            if (trans_endgame || slot->top_depth < depth) slot->top_depth = depth_store(depth);
+            if (move != 0 && (trans_endgame || slot->hint_depth <= depth)) {
+                slot->hint_depth = depth_store(depth);
+                slot->hint_move = static_cast<std::uint16_t>(move);
+            }
+            if (low > -ScoreInfinite && (trans_endgame || slot->low_depth <= depth)) {
+                slot->low_depth = depth_store(depth);
+                slot->low_bound = bound_store(low);
+            }
+            if (high < +ScoreInfinite && (trans_endgame || slot->high_depth <= depth)) {
+                slot->high_depth = depth_store(depth);
+                slot->high_bound = bound_store(high);
+            }
+            return;
+        }
+        // Oldest generation first, then the shallowest; the first of equals.
+        int score = table->gen_age[slot->gen % GenerationCount] * 256 - slot->top_depth;
+        if (victim == nullptr || score > victim_score) {
+            victim = slot;
+            victim_score = score;
+        }
+    }
+
+    if (victim->gen != gen) table->fresh_count++;
+    const std::int8_t stored_depth = depth_store(depth);
+    victim->key_check = check;
+    victim->gen = gen;
+    victim->top_depth = stored_depth;
+    victim->hint_move = static_cast<std::uint16_t>(move);
+    victim->hint_depth = move != 0 ? stored_depth : static_cast<std::int8_t>(DepthNone);
+    victim->spare = 0;
+    victim->low_depth = low > -ScoreInfinite ? stored_depth : static_cast<std::int8_t>(DepthNone);
+    victim->high_depth = high < +ScoreInfinite ? stored_depth : static_cast<std::int8_t>(DepthNone);
+    victim->low_bound = bound_store(low);
+    victim->high_bound = bound_store(high);
+}
+
+bool trans_retrieve(trans* table, std::uint64_t key, int* move, int* low_depth, int* high_depth,
+                    int* low_bound, int* high_bound) {
+    if (table->slots == nullptr) return false;
+    const std::uint32_t check = key_check_of(key);
+    trans_slot* cluster = cluster_of(table, key);
+    for (int i = 0; i < ClusterSize; i++) {
+        trans_slot* slot = &cluster[i];
+        if (slot->key_check != check) continue;
+        // A position found again belongs to this search: it should not be the next victim.
+        if (slot->gen != table->current_gen)
+            slot->gen = static_cast<std::uint8_t>(table->current_gen);
+        *move = slot->hint_move;
+        *low_depth = slot->low_depth;
+        *high_depth = slot->high_depth;
+        *low_bound = slot->low_bound;
+        *high_bound = slot->high_bound;
+        return true;
+    }
+    return false;
+}
+
+void trans_stats(const trans* table) {
+    double full = table->slot_count == 0
+                      ? 0.0
+                      : double(table->fresh_count) / double(table->slot_count) * 1000.0;
+    send("info hashfull %.0f", full);
+}

@@ -1,0 +1,20 @@
+// Runs the engine's start-up initialisers once before any unit test, in start-up order.
+#include <gtest/gtest.h>
+
+#include "engine/option.h"
+#include "search/trans.h"
+
+namespace {
+
+class EngineEnvironment : public ::testing::Environment {
+   public:
+    void SetUp() override {
+        option_init();
+        trans_init(Trans);
+    }
+};
+
+const ::testing::Environment* const Registered =
+    ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+}  // namespace
