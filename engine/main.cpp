@@ -1,8 +1,11 @@
 // Entry point: start-up in its fixed order, then the command loop.
+#include "board/piece.h"
+#include "board/square.h"
 #include "engine/io.h"
 #include "engine/option.h"
 #include "engine/protocol.h"
 #include "engine/util.h"
+#include "search/trans.h"
 
 int main() {
     // Unbuffered streams first: polling standard input during a search asks the operating
@@ -13,5 +16,10 @@ int main() {
         "Osprel II 3.1.2SE UCI based on Lumbra 2.1 by Orvik Brundell and Iselmo Morvane. "
         "Settings by Halvin Quenstad");
     option_init();
+    // The constant tables; the large ones wait for the first position, go or isready.
+    square_init();
+    piece_init();
+    value_init();
+    trans_init(Trans);
     loop();
 }

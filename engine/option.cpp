@@ -26,8 +26,7 @@ option_t Options[] = {
     {"MultiPV", true, "1", "spin", "min 1 max 10", nullptr},
     {"NullMove Pruning", true, "Always", "combo", "var Always var Fail High var Never", nullptr},
     {"NullMove Reduction", true, "3", "spin", "min 1 max 4", nullptr},
-    {"Verification Search", true, "Always", "combo", "var Always var Endgame var Never",
-     nullptr},
+    {"Verification Search", true, "Always", "combo", "var Always var Endgame var Never", nullptr},
     {"Verification Reduction", true, "5", "spin", "min 1 max 6", nullptr},
     {"History Pruning", true, "true", "check", "", nullptr},
     {"History Threshold", true, "70", "spin", "min 0 max 100", nullptr},
@@ -92,11 +91,17 @@ bool option_set(const char* name, const char* value) {
     return true;
 }
 
-const char* option_get(const char* name) { return option_find_known(name)->value; }
+const char* option_get(const char* name) {
+    return option_find_known(name)->value;
+}
 
-const char* option_get_string(const char* name) { return option_get(name); }
+const char* option_get_string(const char* name) {
+    return option_get(name);
+}
 
-int option_get_int(const char* name) { return std::atoi(option_get(name)); }
+int option_get_int(const char* name) {
+    return std::atoi(option_get(name));
+}
 
 bool option_get_bool(const char* name) {
     const char* value = option_get(name);

@@ -7,6 +7,8 @@
 #include "engine/io.h"
 #include "engine/option.h"
 #include "engine/util.h"
+#include "eval/pst.h"
+#include "search/trans.h"
 
 namespace {
 
@@ -33,6 +35,12 @@ void on_setoption(char* line) {
     name += 5;
     value += 6;
     option_set(name, value);
+    // The table size is the one option that still takes effect after the tables exist: the
+    // table is re-created, empty, at the new size. A value below the minimum is only stored.
+    if (tables_ready && my_string_equal(name, "Hash") && option_get_int("Hash") >= 4) {
+        trans_free(Trans);
+        trans_alloc(Trans);
+    }
 }
 
 }  // namespace
@@ -40,6 +48,8 @@ void on_setoption(char* line) {
 void lazy_init() {
     if (tables_ready) return;
     tables_ready = true;
+    trans_alloc(Trans);
+    pst_init();
 }
 
 void loop() {
@@ -75,6 +85,8 @@ void handle_command(char* line) {
         send("id author Orvik Brundell and Iselmo Morvane");
         option_list();
         send("uciok");
+    } else if (std::strcmp(line, "ucinewgame") == 0) {
+        if (!busy && tables_ready) trans_clear(Trans);
     }
     // Anything else is not a command this engine knows and is ignored without an answer.
 }

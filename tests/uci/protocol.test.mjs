@@ -119,7 +119,7 @@ test('setoption changes the listed default; names ignore case; odd lines are ign
 });
 
 test('setoption Hash below the minimum is stored as it is and nothing breaks', async () => {
-  const r = await runWithInput('isready\nsetoption name Hash value 2\nisready\nuci\nquit\n');
+  const r = await runWithInput('isready\nucinewgame\nsetoption name Hash value 2\nucinewgame\nisready\nuci\nquit\n');
   assert.equal(r.code, 0);
   assert.deepEqual(r.lines.slice(0, 3), [BANNER, 'readyok', 'readyok']);
   assert.equal(optionLines(r.lines).get('Hash'), 'option name Hash type spin default 2 min 4 max 1024');

@@ -1,0 +1,186 @@
+#include "engine/go.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/option.h"
+#include "engine/util.h"
+
+namespace {
+
+// Time management constants. A small part of the clock is held back for the communication
+// with the interface; the rest is spread over the moves still to play before the next time
+// control (or over an assumed horizon of 30 moves).
+constexpr double ReserveFactor = 0.95;
+constexpr double ReserveSeconds = 1.0;
+constexpr int MovesHorizon = 30;
+constexpr double PonderBonus = 1.25;  // pondering recovers time on the opponent's clock
+constexpr double HardShare = 0.5;     // the hard limit may take half of the time in hand
+constexpr double MoveTimeSoftFactor = 5.0;
+
+// One blank-separated word of the command line: a pointer into the line and a length.
+struct word_t {
+    const char* text;
+    int length;
+};
+
+// Finds the word after position p; false at the end of the line. Runs of blanks count as one
+// separator; a blank is the only separator.
+bool next_word(const char** p, word_t* word) {
+    const char* s = *p;
+    while (*s == ' ') s++;
+    if (*s == '\0') return false;
+    const char* start = s;
+    while (*s != ' ' && *s != '\0') s++;
+    word->text = start;
+    word->length = static_cast<int>(s - start);
+    *p = s;
+    return true;
+}
+
+bool word_is(const word_t& word, const char* name) {
+    return static_cast<int>(std::strlen(name)) == word.length &&
+           std::strncmp(word.text, name, static_cast<std::size_t>(word.length)) == 0;
+}
+
+// The decimal number at the start of a word as atoi reads it (a word that does not start with
+// digits reads as 0), but held inside the range of an int instead of overflowing.
+int read_int(const word_t& word) {
+    char buffer[32];
+    int n = word.length < 31 ? word.length : 31;
+    std::memcpy(buffer, word.text, static_cast<std::size_t>(n));
+    buffer[n] = '\0';
+    long long value = std::strtoll(buffer, nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+std::int64_t read_int64(const word_t& word) {
+    char buffer[32];
+    int n = word.length < 31 ? word.length : 31;
+    std::memcpy(buffer, word.text, static_cast<std::size_t>(n));
+    buffer[n] = '\0';
+    return my_atoll(buffer);
+}
+
+// Milliseconds in the command, seconds inside the engine.
+double read_seconds(const word_t& word) {
+    return read_int(word) / 1000.0;
+}
+
+}  // namespace
+
+void go_parse(const char* line, go_command_t* command) {
+    command->wtime = command->btime = command->winc = command->binc = -1.0;
+    command->movetime = -1.0;
+    command->movestogo = command->depth = command->mate = -1;
+    command->nodes = -1;
+    command->infinite = command->ponder = false;
+
+    const char* p = line;
+    word_t word;
+    if (!next_word(&p, &word)) return;  // the command word itself
+
+    while (next_word(&p, &word)) {
+        // Words that take no value.
+        if (word_is(word, "infinite")) {
+            command->infinite = true;
+            continue;
+        }
+        if (word_is(word, "ponder")) {
+            command->ponder = true;
+            continue;
+        }
+        // Words that take the next word as their value. Everything else, the moves after
+        // searchmoves included, is skipped: the search always considers every legal move.
+        static const char* const Valued[] = {"wtime",     "btime", "winc", "binc", "movetime",
+                                             "movestogo", "depth", "mate", "nodes"};
+        int kind = -1;
+        for (int i = 0; i < 9; i++) {
+            if (word_is(word, Valued[i])) kind = i;
+        }
+        if (kind < 0) continue;
+        word_t value;
+        if (!next_word(&p, &value)) my_fatal("parse_go(): missing argument\n");
+        switch (kind) {
+            case 0:
+                command->wtime = read_seconds(value);
+                break;
+            case 1:
+                command->btime = read_seconds(value);
+                break;
+            case 2:
+                command->winc = read_seconds(value);
+                break;
+            case 3:
+                command->binc = read_seconds(value);
+                break;
+            case 4:
+                command->movetime = read_seconds(value);
+                break;
+            case 5:
+                command->movestogo = read_int(value);
+                break;
+            case 6:
+                command->depth = read_int(value);
+                break;
+            case 7:
+                command->mate = read_int(value);
+                break;
+            default:
+                command->nodes = read_int64(value);
+                break;
+        }
+    }
+}
+
+void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limits) {
+    limits->until_stop = command->infinite || command->ponder;
+    limits->depth_capped = false;
+    limits->depth_cap = 0;
+    limits->clock_capped = false;
+    limits->soft_limit = 0.0;
+    limits->hard_limit = 0.0;
+
+    // Depth: the option, when set, overrides the command; a mate in n needs 2n - 1 plies.
+    int depth = command->depth;
+    if (option_get_int("Search Depth") > 0) depth = option_get_int("Search Depth");
+    if (depth >= 0) {
+        limits->depth_capped = true;
+        limits->depth_cap = depth;
+    } else if (command->mate >= 0) {
+        long long plies = 2LL * command->mate - 1;
+        limits->depth_capped = true;
+        limits->depth_cap = plies > INT_MAX ? INT_MAX : static_cast<int>(plies);
+    }
+
+    int moves = (command->movestogo >= 1 && command->movestogo <= MovesHorizon) ? command->movestogo
+                                                                                : MovesHorizon;
+
+    double time = side_to_move == 1 ? command->btime : command->wtime;
+    double inc = side_to_move == 1 ? command->binc : command->winc;
+    if (inc < 0.0) inc = 0.0;
+
+    double movetime = command->movetime;
+    if (option_get_int("Search Time") > 0) movetime = option_get_int("Search Time");
+
+    if (movetime >= 0.0) {
+        // A fixed time per move: use all of it unless a depth limit or a mate ends the search.
+        limits->clock_capped = true;
+        limits->soft_limit = MoveTimeSoftFactor * movetime;
+        limits->hard_limit = movetime;
+    } else if (time >= 0.0) {
+        limits->clock_capped = true;
+        time = time * ReserveFactor - ReserveSeconds;
+        if (time < 0.0) time = 0.0;
+        double total = time + inc * (moves - 1);
+        double alloc = total / moves;
+        if (option_get_bool("Ponder")) alloc *= PonderBonus;
+        limits->soft_limit = alloc < time ? alloc : time;
+        double hard =
+            limits->soft_limit > total * HardShare ? limits->soft_limit : total * HardShare;
+        limits->hard_limit = time < hard ? time : hard;
+    }
+}

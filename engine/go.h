@@ -1,0 +1,39 @@
+// The go command: reads the search parameters, turns the clock into a soft and a hard time
+// limit, sets the depth limit, runs the search and decides when bestmove is printed.
+#pragma once
+
+#include <cstdint>
+
+// The words of one go command. Times are in seconds; every value that was absent is -1.
+struct go_command_t {
+    double wtime;
+    double btime;
+    double winc;
+    double binc;
+    double movetime;
+    int movestogo;
+    int depth;
+    int mate;
+    std::int64_t nodes;  // read, but there is no node limit
+    bool infinite;
+    bool ponder;
+};
+
+// The limits a go command sets for the search it starts.
+struct go_limits_t {
+    bool until_stop;    // ponder or infinite: only stop (or ponderhit) releases the search
+    bool depth_capped;  // a depth limit applies
+    int depth_cap;
+    bool clock_capped;  // time limits apply
+    double soft_limit;  // seconds: the target time for this move
+    double hard_limit;  // seconds: the search is cut off here
+};
+
+// Splits the line into blank-separated words and reads the known ones; unknown words (and the
+// moves after searchmoves) are skipped. A word whose value is missing at the end of the line is
+// fatal.
+void go_parse(const char* line, go_command_t* command);
+
+// Computes the limits for the side to move (0 white, 1 black) from the command and the options
+// "Search Depth", "Search Time" and "Ponder".
+void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limits);

@@ -1,0 +1,131 @@
+#include "engine/go.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/option.h"
+
+namespace {
+
+struct limits_case {
+    const char* line;
+    int side;  // 0 white, 1 black
+    const char* search_depth;
+    const char* search_time;
+    const char* ponder;
+    bool until_stop;
+    bool depth_capped;
+    int depth_cap;
+    bool clock_capped;
+    double soft;
+    double hard;
+};
+
+class GoLimits : public ::testing::Test {
+   protected:
+    void SetUp() override { option_init(); }
+    void TearDown() override { option_init(); }
+};
+
+}  // namespace
+
+TEST_F(GoLimits, ClockDepthAndModeRules) {
+    const limits_case cases[] = {
+        // One minute each, no increment: a thirtieth of the reserve-reduced clock, hard limit
+        // half of it.
+        {"go wtime 60000 btime 60000", 0, "0", "0", "false", false, false, 0, true, 56.0 / 30,
+         28.0},
+        // The engine reads its own clock: black to move uses btime and binc.
+        {"go wtime 60000 btime 10000 winc 0 binc 1000", 1, "0", "0", "false", false, false, 0, true,
+         1.25, 8.5},
+        {"go wtime 10000 winc 1000", 0, "0", "0", "false", false, false, 0, true, 1.25, 8.5},
+        // Pondering recovers time: the share grows by a quarter.
+        {"go wtime 60000", 0, "0", "0", "true", false, false, 0, true, 56.0 / 30 * 1.25, 28.0},
+        {"go ponder wtime 60000 btime 60000", 0, "0", "0", "true", true, false, 0, true,
+         56.0 / 30 * 1.25, 28.0},
+        {"go movetime 5000", 0, "0", "0", "false", false, false, 0, true, 25.0, 5.0},
+        {"go movestogo 1 wtime 3000", 0, "0", "0", "false", false, false, 0, true, 1.85, 1.85},
+        // movestogo outside 1..30 counts as 30.
+        {"go movestogo 0 wtime 60000", 0, "0", "0", "false", false, false, 0, true, 56.0 / 30,
+         28.0},
+        {"go movestogo 40 wtime 60000", 0, "0", "0", "false", false, false, 0, true, 56.0 / 30,
+         28.0},
+        // Less than the reserve left: both limits 0, the first iteration is all there is.
+        {"go wtime 500", 0, "0", "0", "false", false, false, 0, true, 0.0, 0.0},
+        // A negative clock or move time counts as absent.
+        {"go wtime -5 movetime -20", 0, "0", "0", "false", false, false, 0, false, 0.0, 0.0},
+        // The opponent's clock alone sets no limit.
+        {"go btime 60000", 0, "0", "0", "false", false, false, 0, false, 0.0, 0.0},
+        {"go infinite", 0, "0", "0", "false", true, false, 0, false, 0.0, 0.0},
+        {"go    ", 0, "0", "0", "false", false, false, 0, false, 0.0, 0.0},
+        {"go depth 0", 0, "0", "0", "false", false, true, 0, false, 0.0, 0.0},
+        {"go mate 3", 0, "0", "0", "false", false, true, 5, false, 0.0, 0.0},
+        {"go mate 3 depth 7", 0, "0", "0", "false", false, true, 7, false, 0.0, 0.0},
+        // The options override the command.
+        {"go depth 10", 0, "6", "0", "false", false, true, 6, false, 0.0, 0.0},
+        {"go depth 10", 0, "0", "0", "false", false, true, 10, false, 0.0, 0.0},
+        {"go wtime 60000 btime 60000", 0, "0", "2", "false", false, false, 0, true, 10.0, 2.0},
+        // A repeated word overwrites the earlier value; unknown words and the searchmoves list
+        // are skipped; nodes sets no limit.
+        {"go depth 3 depth 4", 0, "0", "0", "false", false, true, 4, false, 0.0, 0.0},
+        {"go movetime 1000 searchmoves e2e4 d2d4", 0, "0", "0", "false", false, false, 0, true, 5.0,
+         1.0},
+        {"go nodes 100000 whatever", 0, "0", "0", "false", false, false, 0, false, 0.0, 0.0},
+        // A value that is not a number reads as 0; values beyond an int are held at its end.
+        {"go movetime abc", 0, "0", "0", "false", false, false, 0, true, 0.0, 0.0},
+        {"go depth 99999999999999999999", 0, "0", "0", "false", false, true, 2147483647, false, 0.0,
+         0.0},
+        {"go mate 2000000000", 0, "0", "0", "false", false, true, 2147483647, false, 0.0, 0.0},
+    };
+    for (const limits_case& c : cases) {
+        option_set("Search Depth", c.search_depth);
+        option_set("Search Time", c.search_time);
+        option_set("Ponder", c.ponder);
+        go_command_t command;
+        go_parse(c.line, &command);
+        go_limits_t limits;
+        go_limits(&command, c.side, &limits);
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(limits.until_stop, c.until_stop);
+        EXPECT_EQ(limits.depth_capped, c.depth_capped);
+        if (c.depth_capped) {
+            EXPECT_EQ(limits.depth_cap, c.depth_cap);
+        }
+        EXPECT_EQ(limits.clock_capped, c.clock_capped);
+        if (c.clock_capped) {
+            EXPECT_NEAR(limits.soft_limit, c.soft, 1e-9);
+            EXPECT_NEAR(limits.hard_limit, c.hard, 1e-9);
+        }
+    }
+}
+
+TEST(GoParse, ReadsEveryWord) {
+    go_command_t c;
+    go_parse("go wtime 1500 btime 2500 winc 100 binc 200 movestogo 12 nodes 9000000000 ponder", &c);
+    EXPECT_DOUBLE_EQ(c.wtime, 1.5);
+    EXPECT_DOUBLE_EQ(c.btime, 2.5);
+    EXPECT_DOUBLE_EQ(c.winc, 0.1);
+    EXPECT_DOUBLE_EQ(c.binc, 0.2);
+    EXPECT_EQ(c.movestogo, 12);
+    EXPECT_EQ(c.nodes, 9000000000LL);
+    EXPECT_TRUE(c.ponder);
+    EXPECT_FALSE(c.infinite);
+    EXPECT_EQ(c.movetime, -1.0);
+    EXPECT_EQ(c.depth, -1);
+    EXPECT_EQ(c.mate, -1);
+    // Words are case-sensitive: an upper-case word is an unknown word.
+    go_parse("go Depth 5 INFINITE", &c);
+    EXPECT_EQ(c.depth, -1);
+    EXPECT_FALSE(c.infinite);
+}
+
+TEST(GoParseDeath, MissingValueIsFatal) {
+    for (const char* line : {"go wtime", "go depth 5 movetime", "go mate   ", "go nodes"}) {
+        EXPECT_EXIT(
+            {
+                go_command_t c;
+                go_parse(line, &c);
+            },
+            ::testing::ExitedWithCode(1), "^parse_go\\(\\): missing argument\n$")
+            << line;
+    }
+}
