@@ -1,0 +1,282 @@
+#include "board/attack.h"
+
+#include <cstdlib>
+
+#include "board/piece.h"
+#include "board/square.h"
+
+int Distance[DeltaCount];
+int DeltaIncLine[DeltaCount];
+int DeltaIncAll[DeltaCount];
+int DeltaMask[DeltaCount];
+int IncMask[IncCount];
+
+namespace {
+
+// King-zone tables of piece_attack_king. For a piece kind and the delta king - piece, a row holds
+// up to two rays (a knight step, or an offset from the piece square along one of its lines) that
+// lead next to the king, followed by 0.
+constexpr int ZoneRowSize = 4;
+int ZoneKind[256];
+int ZoneRays[4][256][ZoneRowSize];
+
+bool on_board(int square) {
+    return square_is_ok(square);
+}
+
+// King distance from a delta. A square one step into the margin can lie eight files or ranks
+// away from a king, beyond the table; its true distance is then at least 8.
+int distance_of(int delta) {
+    if (delta < -DeltaOffset || delta > DeltaOffset) return 8;
+    int d = Distance[delta + DeltaOffset];
+    return d < 0 ? 8 : d;
+}
+
+void zone_offer(int kind, int delta, int value) {
+    int* row = ZoneRays[kind][delta + DeltaOffset];
+    int count = 0;
+    while (count < 2 && row[count] != 0) {
+        if (row[count] == value) return;
+        count++;
+    }
+    if (count < 2) row[count] = value;
+}
+
+// Records one checker. When a hand-made position has more checkers than the record holds, the
+// count stays at two and a slider replaces a pawn or knight already recorded: a slider's line is
+// what a king move must not follow, whereas a pawn or knight check is seen by testing the
+// destination square itself.
+void record_checker(attack_t* attack, int square, int step) {
+    if (attack->checker_count < 2) {
+        attack->checker_square[attack->checker_count] = square;
+        attack->checker_step[attack->checker_count] = step;
+        attack->checker_count++;
+        return;
+    }
+    if (step == 0) return;
+    for (int i = 0; i < 2; i++) {
+        if (attack->checker_step[i] == 0) {
+            attack->checker_square[i] = square;
+            attack->checker_step[i] = step;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void vector_init() {
+    for (int i = 0; i < DeltaCount; i++) Distance[i] = -1;
+    for (int rank = -7; rank <= 7; rank++) {
+        for (int file = -7; file <= 7; file++) {
+            int delta = rank * 16 + file;
+            Distance[delta + DeltaOffset] =
+                std::abs(rank) > std::abs(file) ? std::abs(rank) : std::abs(file);
+        }
+    }
+}
+
+bool delta_is_ok(int delta) {
+    return delta >= -119 && delta <= 119 && (delta & 15) != 8;
+}
+
+bool inc_is_ok(int step) {
+    for (int i = 0; QueenInc[i] != 0; i++) {
+        if (QueenInc[i] == step) return true;
+    }
+    return false;
+}
+
+void attack_init() {
+    for (int i = 0; i < DeltaCount; i++) {
+        DeltaIncLine[i] = 0;
+        DeltaIncAll[i] = 0;
+        DeltaMask[i] = 0;
+    }
+    for (int i = 0; i < IncCount; i++) IncMask[i] = 0;
+
+    DeltaMask[DeltaOffset - 17] |= BlackPawnBit;
+    DeltaMask[DeltaOffset - 15] |= BlackPawnBit;
+    DeltaMask[DeltaOffset + 15] |= WhitePawnBit;
+    DeltaMask[DeltaOffset + 17] |= WhitePawnBit;
+
+    for (int i = 0; KnightInc[i] != 0; i++) {
+        int d = KnightInc[i];
+        DeltaIncAll[d + DeltaOffset] = d;
+        DeltaMask[d + DeltaOffset] |= KnightBit;
+    }
+
+    const int* slides[2] = {BishopInc, RookInc};
+    const int bits[2] = {BishopBit, RookBit};
+    for (int k = 0; k < 2; k++) {
+        for (int i = 0; slides[k][i] != 0; i++) {
+            int s = slides[k][i];
+            IncMask[s + IncOffset] |= bits[k];
+            for (int n = 1; n <= 7; n++) {
+                DeltaIncLine[n * s + DeltaOffset] = s;
+                DeltaIncAll[n * s + DeltaOffset] = s;
+                DeltaMask[n * s + DeltaOffset] |= bits[k];
+            }
+        }
+    }
+
+    for (int i = 0; KingInc[i] != 0; i++) DeltaMask[KingInc[i] + DeltaOffset] |= KingBit;
+
+    // King zones.
+    for (int i = 0; i < 256; i++) ZoneKind[i] = -1;
+    for (int colour = 0; colour < 2; colour++) {
+        int bit = colour + 1;
+        ZoneKind[KnightBit | bit] = 0;
+        ZoneKind[BishopBit | bit] = 1;
+        ZoneKind[RookBit | bit] = 2;
+        ZoneKind[BishopBit | RookBit | bit] = 3;
+    }
+    for (int kind = 0; kind < 4; kind++) {
+        for (int d = 0; d < 256; d++) {
+            for (int e = 0; e < ZoneRowSize; e++) ZoneRays[kind][d][e] = 0;
+        }
+    }
+    const int* lines[4] = {nullptr, BishopInc, RookInc, QueenInc};
+    for (int king = 0; king < 256; king++) {
+        if (!on_board(king)) continue;
+        for (int from = 0; from < 256; from++) {
+            if (!on_board(from)) continue;
+            int delta = king - from;
+            for (int i = 0; KnightInc[i] != 0; i++) {
+                int s = KnightInc[i];
+                if (on_board(from + s) && Distance[king - (from + s) + DeltaOffset] == 1) {
+                    zone_offer(0, delta, s);
+                }
+            }
+            for (int kind = 1; kind < 4; kind++) {
+                for (int i = 0; lines[kind][i] != 0; i++) {
+                    int s = lines[kind][i];
+                    for (int q = from + s; on_board(q); q += s) {
+                        if (Distance[king - q + DeltaOffset] == 1) {
+                            zone_offer(kind, delta, q - from);
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+bool is_attacked(const board_t* board, int to, int colour) {
+    int pawn = PawnMake[colour];
+    int behind = to - PawnMoveInc[colour];
+    if (board->contents[behind + 1] == pawn || board->contents[behind - 1] == pawn) return true;
+
+    for (const int* p = board->piece_list[colour]; *p != NoSquare; p++) {
+        int from = *p;
+        int delta = to - from;
+        if ((board->contents[from] & DeltaMask[delta + DeltaOffset]) == 0) continue;
+        int inc = DeltaIncAll[delta + DeltaOffset];
+        int sq = from + inc;
+        while (sq != to && board->contents[sq] == Vacant) sq += inc;
+        if (sq == to) return true;
+    }
+    return false;
+}
+
+bool line_is_empty(const board_t* board, int from, int to) {
+    int inc = DeltaIncAll[to - from + DeltaOffset];
+    if (inc == 0) return from == to;  // not a line: never loop off the board
+    for (int sq = from + inc; sq != to; sq += inc) {
+        if (board->contents[sq] != Vacant) return false;
+    }
+    return true;
+}
+
+bool is_pinned(const board_t* board, int square, int colour) {
+    int king = board->piece_list[colour][0];
+    int step = DeltaIncLine[king - square + DeltaOffset];
+    if (step == 0) return false;
+
+    int sq = square + step;
+    while (board->contents[sq] == Vacant) sq += step;
+    if (sq != king) return false;
+
+    sq = square - step;
+    while (board->contents[sq] == Vacant) sq -= step;
+    int piece = board->contents[sq];
+    return (piece & ((colour ^ 1) + 1)) != 0 && (piece & IncMask[step + IncOffset]) != 0;
+}
+
+bool attack_is_ok(const attack_t* attack) {
+    if (attack == nullptr) return false;
+    if (attack->checker_count < 0 || attack->checker_count > 2) return false;
+    for (int i = 0; i < attack->checker_count; i++) {
+        if (!on_board(attack->checker_square[i])) return false;
+        if (attack->checker_step[i] != 0 && !inc_is_ok(attack->checker_step[i])) return false;
+    }
+    return attack->checker_square[attack->checker_count] == NoSquare &&
+           attack->checker_step[attack->checker_count] == 0;
+}
+
+void attack_set(attack_t* attack, const board_t* board) {
+    int me = board->side_to_move;
+    int opp = me ^ 1;
+    int king = board->piece_list[me][0];
+
+    attack->checker_count = 0;
+
+    int pawn = PawnMake[opp];
+    int behind = king - PawnMoveInc[opp];
+    if (board->contents[behind + 1] == pawn) record_checker(attack, behind + 1, 0);
+    if (board->contents[behind - 1] == pawn) record_checker(attack, behind - 1, 0);
+
+    for (const int* p = board->piece_list[opp]; *p != NoSquare; p++) {
+        int from = *p;
+        int piece = board->contents[from];
+        int delta = king - from;
+        if ((piece & DeltaMask[delta + DeltaOffset]) == 0) continue;
+        if ((piece & (BishopBit | RookBit)) != 0) {
+            int step = DeltaIncLine[delta + DeltaOffset];
+            int sq = from + step;
+            while (board->contents[sq] == Vacant) sq += step;
+            if (sq != king) continue;
+            record_checker(attack, from, -step);
+        } else {
+            record_checker(attack, from, 0);
+        }
+    }
+
+    attack->checker_square[attack->checker_count] = NoSquare;
+    attack->checker_step[attack->checker_count] = 0;
+}
+
+bool piece_attack_king(const board_t* board, int piece, int from, int king) {
+    int kind = ZoneKind[piece];
+    if (kind < 0) return false;
+    const int* row = ZoneRays[kind][king - from + DeltaOffset];
+
+    if ((piece & (BishopBit | RookBit)) == 0) {
+        for (; *row != 0; row++) {
+            if (on_board(from + *row)) return true;
+        }
+        return false;
+    }
+
+    for (; *row != 0; row++) {
+        int step = DeltaIncLine[*row + DeltaOffset];
+        for (int q = from + step;; q += step) {
+            // The square counts before its contents are looked at, so the first man met on the
+            // ray (or the margin square where the ray leaves the board) still reaches the zone.
+            if (distance_of(king - q) <= 2) return true;
+            if (board->contents[q] != Vacant) break;
+        }
+    }
+    return false;
+}
+
+bool board_is_check(const board_t* board) {
+    int me = board->side_to_move;
+    return is_attacked(board, board->piece_list[me][0], me ^ 1);
+}
+
+bool board_is_legal(const board_t* board) {
+    int me = board->side_to_move;
+    return !is_attacked(board, board->piece_list[me ^ 1][0], me);
+}

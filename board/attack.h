@@ -1,0 +1,58 @@
+// Geometry and attack tests on the 16-wide board. The difference of two squares (a delta) tells
+// how they relate whatever their place, so one small table per question answers it for every
+// pair of squares: the king distance, the step that leads from one to the other, and which kinds
+// of men can attack along it. The tests walk the squares with those steps; there are no bitboards.
+#pragma once
+
+#include "board/board.h"
+
+// Delta tables are indexed by to - from + DeltaOffset (deltas -119 .. +119).
+constexpr int DeltaOffset = 119;
+constexpr int DeltaCount = 239;
+// IncMask is indexed by step + IncOffset (steps -17 .. +17).
+constexpr int IncOffset = 17;
+constexpr int IncCount = 35;
+
+// King distance of a delta; -1 where no pair of board squares gives the delta (delta & 15 == 8).
+extern int Distance[DeltaCount];
+// The queen step leading along the delta when it lies on a line within 7 steps, else 0.
+extern int DeltaIncLine[DeltaCount];
+// As DeltaIncLine, and each knight delta maps to itself.
+extern int DeltaIncAll[DeltaCount];
+// Piece-code bits of the men that can attack along the delta, from attacker to target.
+extern int DeltaMask[DeltaCount];
+// BishopBit for the diagonal steps, RookBit for the straight ones, 0 otherwise.
+extern int IncMask[IncCount];
+
+// The men giving check to the side to move. Room for two: a third checker can only come from a
+// hand-made position, and then the record keeps two of them (sliders preferred, see attack_set).
+struct attack_t {
+    int checker_count;
+    int checker_square[3];  // the checkers' squares, then NoSquare
+    int checker_step[3];    // for a slider the step from the king toward it, else 0; then 0
+};
+
+void vector_init();
+bool delta_is_ok(int delta);
+bool inc_is_ok(int step);
+
+void attack_init();
+
+// Some man of colour attacks square to.
+bool is_attacked(const board_t* board, int to, int colour);
+// Every square strictly between from and to is empty. to - from must be a line or knight delta.
+bool line_is_empty(const board_t* board, int from, int to);
+// The man on square stands between the king of colour and an enemy slider on that line.
+bool is_pinned(const board_t* board, int square, int colour);
+
+bool attack_is_ok(const attack_t* attack);
+void attack_set(attack_t* attack, const board_t* board);
+
+// A knight, bishop, rook or queen of code piece on from reaches the neighbourhood of the king on
+// king (the king-safety test of the evaluation).
+bool piece_attack_king(const board_t* board, int piece, int from, int king);
+
+// The side to move is in check.
+bool board_is_check(const board_t* board);
+// The side that has just moved has not left its king attacked.
+bool board_is_legal(const board_t* board);

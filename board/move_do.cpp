@@ -1,0 +1,338 @@
+#include "board/move_do.h"
+
+#include <cstring>
+
+#include "board/hash.h"
+#include "board/move.h"
+#include "board/piece.h"
+#include "board/square.h"
+#include "eval/pst.h"
+
+namespace {
+
+// The castling rights a move keeps when it leaves or reaches a square: everything, except that
+// the king's and rooks' home squares drop the rights that depend on them. Both the origin's and
+// the destination's entry apply, so capturing a rook at home also ends that right.
+int CastleKeep[256];
+
+// When the key history is full, this many of the most recent keys are kept.
+constexpr int KeyHistoryKeep = KeyHistorySize / 2;
+
+int pawn_rank_bit(int square, int colour) {
+    return 1 << ((square_rank(square) ^ RankMask[colour]) - Rank1);
+}
+
+void push_key(board_t* board) {
+    if (board->key_stack_size >= KeyHistorySize) {
+        std::memmove(board->key_history, board->key_history + (KeyHistorySize - KeyHistoryKeep),
+                     KeyHistoryKeep * sizeof(board->key_history[0]));
+        board->key_stack_size = KeyHistoryKeep;
+    }
+    board->key_history[board->key_stack_size++] = board->full_key;
+}
+
+// The freed slot is cleared, so that a move made and taken back leaves the board's bytes exactly
+// as they were when the slots above the stack were clear.
+void pop_key(board_t* board) {
+    if (board->key_stack_size > 0) board->key_history[--board->key_stack_size] = 0;
+}
+
+// The three primitive changes of a man. With update false they leave the piece-square sums and
+// the keys alone, because move_undo restores those from the undo record.
+
+void remove_piece(board_t* board, int square, int piece, bool update) {
+    int colour = piece_colour(piece);
+    int kind = PieceTo12[piece];
+    int index = board->list_index[square];
+
+    board->contents[square] = Vacant;
+    board->list_index[square] = -1;
+
+    if (piece_is_pawn(piece)) {
+        int* list = board->pawn_list[colour];
+        int count = --board->pawn_count[colour];
+        for (int i = index; i < count; i++) {
+            list[i] = list[i + 1];
+            board->list_index[list[i]] = i;
+        }
+        list[count] = NoSquare;
+        board->pawn_ranks[colour][square_file(square)] ^= pawn_rank_bit(square, colour);
+    } else {
+        int* list = board->piece_list[colour];
+        int count = --board->piece_count[colour];
+        for (int i = index; i < count; i++) {
+            list[i] = list[i + 1];
+            board->list_index[list[i]] = i;
+        }
+        list[count] = NoSquare;
+    }
+
+    board->man_count--;
+    board->kind_count[kind]--;
+    if (!piece_is_king(piece)) board->material_sum[colour] -= ValuePiece[piece];
+
+    if (update) {
+        int sq64 = SquareTo64[square];
+        board->pst_opening -= Pst[kind][sq64][PstOpening];
+        board->pst_endgame -= Pst[kind][sq64][PstEndgame];
+        std::uint64_t key = hash_piece_key(piece, square);
+        board->full_key ^= key;
+        if (piece_is_pawn(piece)) board->pawn_only_key ^= key;
+        board->material_sig ^= hash_material_entry(kind, board->kind_count[kind]);
+    }
+}
+
+void add_piece(board_t* board, int square, int piece, int index, bool update) {
+    int colour = piece_colour(piece);
+    int kind = PieceTo12[piece];
+
+    board->contents[square] = piece;
+
+    int* list;
+    int count;
+    if (piece_is_pawn(piece)) {
+        list = board->pawn_list[colour];
+        count = board->pawn_count[colour]++;
+        board->pawn_ranks[colour][square_file(square)] ^= pawn_rank_bit(square, colour);
+    } else {
+        list = board->piece_list[colour];
+        count = board->piece_count[colour]++;
+    }
+    for (int i = count; i > index; i--) {
+        list[i] = list[i - 1];
+        board->list_index[list[i]] = i;
+    }
+    list[index] = square;
+    board->list_index[square] = index;
+    list[count + 1] = NoSquare;
+
+    board->man_count++;
+    board->kind_count[kind]++;
+    if (!piece_is_king(piece)) board->material_sum[colour] += ValuePiece[piece];
+
+    if (update) {
+        int sq64 = SquareTo64[square];
+        board->pst_opening += Pst[kind][sq64][PstOpening];
+        board->pst_endgame += Pst[kind][sq64][PstEndgame];
+        std::uint64_t key = hash_piece_key(piece, square);
+        board->full_key ^= key;
+        if (piece_is_pawn(piece)) board->pawn_only_key ^= key;
+        board->material_sig ^= hash_material_entry(kind, board->kind_count[kind] - 1);
+    }
+}
+
+// Moves a man and keeps its list index, so list order never changes.
+void move_piece(board_t* board, int from, int to, int piece, bool update) {
+    int colour = piece_colour(piece);
+    int index = board->list_index[from];
+
+    board->contents[from] = Vacant;
+    board->contents[to] = piece;
+    board->list_index[from] = -1;
+    board->list_index[to] = index;
+
+    if (piece_is_pawn(piece)) {
+        board->pawn_list[colour][index] = to;
+        board->pawn_ranks[colour][square_file(from)] ^= pawn_rank_bit(from, colour);
+        board->pawn_ranks[colour][square_file(to)] ^= pawn_rank_bit(to, colour);
+    } else {
+        board->piece_list[colour][index] = to;
+    }
+
+    if (update) {
+        int kind = PieceTo12[piece];
+        int from64 = SquareTo64[from];
+        int to64 = SquareTo64[to];
+        board->pst_opening += Pst[kind][to64][PstOpening] - Pst[kind][from64][PstOpening];
+        board->pst_endgame += Pst[kind][to64][PstEndgame] - Pst[kind][from64][PstEndgame];
+        std::uint64_t key = hash_piece_key(piece, from) ^ hash_piece_key(piece, to);
+        board->full_key ^= key;
+        if (piece_is_pawn(piece)) board->pawn_only_key ^= key;
+    }
+}
+
+// The rook's squares of a castling move, found from the king's destination.
+void castle_rook(int king_to, int* rook_from, int* rook_to) {
+    switch (king_to) {
+        case G1:
+            *rook_from = H1;
+            *rook_to = F1;
+            break;
+        case C1:
+            *rook_from = A1;
+            *rook_to = D1;
+            break;
+        case G8:
+            *rook_from = H8;
+            *rook_to = F8;
+            break;
+        default:  // C8
+            *rook_from = A8;
+            *rook_to = D8;
+            break;
+    }
+}
+
+}  // namespace
+
+void move_do_init() {
+    for (int i = 0; i < 256; i++) CastleKeep[i] = 15;
+    CastleKeep[A1] &= ~WhiteQueenSide;
+    CastleKeep[E1] &= ~(WhiteKingSide | WhiteQueenSide);
+    CastleKeep[H1] &= ~WhiteKingSide;
+    CastleKeep[A8] &= ~BlackQueenSide;
+    CastleKeep[E8] &= ~(BlackKingSide | BlackQueenSide);
+    CastleKeep[H8] &= ~BlackKingSide;
+}
+
+void move_do(board_t* board, int move, undo_t* undo) {
+    int from = move_from(move);
+    int to = move_to(move);
+    int piece = board->contents[from];
+    int me = board->side_to_move;
+    int opp = me ^ 1;
+
+    undo->had_capture = false;
+    undo->saved_side = board->side_to_move;
+    undo->saved_rights = board->castle_rights;
+    undo->saved_en_passant = board->en_passant;
+    undo->saved_clock = board->halfmove_clock;
+    undo->saved_last_capture = board->last_capture_to;
+    undo->saved_opening = board->pst_opening;
+    undo->saved_endgame = board->pst_endgame;
+    undo->saved_full_key = board->full_key;
+    undo->saved_pawn_key = board->pawn_only_key;
+    undo->saved_material_sig = board->material_sig;
+
+    push_key(board);
+
+    board->side_to_move = opp;
+    board->full_key ^= Random64[RandomTurn];
+
+    int rights = board->castle_rights & CastleKeep[from] & CastleKeep[to];
+    board->full_key ^= Castle64[board->castle_rights ^ rights];
+    board->castle_rights = rights;
+
+    if (board->en_passant != NoSquare) {
+        board->full_key ^= hash_ep_key(board->en_passant);
+        board->en_passant = NoSquare;
+    }
+
+    if (piece_is_pawn(piece)) {
+        // The en-passant square is kept only when an enemy pawn could use it, so that the key
+        // carries it exactly when the capture is possible.
+        int delta = to - from;
+        int enemy_pawn = PawnMake[opp];
+        if ((delta == 32 || delta == -32) &&
+            (board->contents[to - 1] == enemy_pawn || board->contents[to + 1] == enemy_pawn)) {
+            board->en_passant = (from + to) / 2;
+            board->full_key ^= hash_ep_key(to);
+        }
+        board->halfmove_clock = 0;
+    } else {
+        board->halfmove_clock++;
+    }
+
+    board->last_capture_to = NoSquare;
+
+    int kind = move_kind(move);
+    int capture_square = kind == KindEnPassant ? (to ^ 16) : to;
+    int captured = board->contents[capture_square];
+    if (captured != Vacant) {
+        undo->had_capture = true;
+        undo->taken_square = capture_square;
+        undo->taken_piece = captured;
+        undo->taken_index = board->list_index[capture_square];
+        remove_piece(board, capture_square, captured, true);
+        board->halfmove_clock = 0;
+        board->last_capture_to = to;
+    }
+
+    if (kind == KindPromote) {
+        undo->pawn_index = board->list_index[from];
+        remove_piece(board, from, piece, true);
+        int promoted = move_promote(move);
+        // Behind every man of the same or a stronger kind: raw codes order the kinds.
+        const int* list = board->piece_list[me];
+        int pos = board->piece_count[me];
+        while (pos > 0 && board->contents[list[pos - 1]] < promoted) pos--;
+        add_piece(board, to, promoted, pos, true);
+        board->last_capture_to = to;
+    } else {
+        move_piece(board, from, to, piece, true);
+    }
+
+    if (kind == KindCastle) {
+        int rook_from, rook_to;
+        castle_rook(to, &rook_from, &rook_to);
+        move_piece(board, rook_from, rook_to, RookBit | (me + 1), true);
+    }
+}
+
+void move_undo(board_t* board, int move, const undo_t* undo) {
+    int from = move_from(move);
+    int to = move_to(move);
+    int piece = board->contents[to];
+    int me = undo->saved_side;
+    int kind = move_kind(move);
+
+    if (kind == KindPromote) {
+        remove_piece(board, to, piece, false);
+        add_piece(board, from, PawnMake[me], undo->pawn_index, false);
+    } else if (kind == KindCastle) {
+        int rook_from, rook_to;
+        castle_rook(to, &rook_from, &rook_to);
+        move_piece(board, rook_to, rook_from, RookBit | (me + 1), false);
+        move_piece(board, to, from, piece, false);
+    } else {
+        move_piece(board, to, from, piece, false);
+    }
+
+    if (undo->had_capture) {
+        add_piece(board, undo->taken_square, undo->taken_piece, undo->taken_index, false);
+    }
+
+    board->side_to_move = undo->saved_side;
+    board->castle_rights = undo->saved_rights;
+    board->en_passant = undo->saved_en_passant;
+    board->halfmove_clock = undo->saved_clock;
+    board->last_capture_to = undo->saved_last_capture;
+    board->pst_opening = undo->saved_opening;
+    board->pst_endgame = undo->saved_endgame;
+    board->full_key = undo->saved_full_key;
+    board->pawn_only_key = undo->saved_pawn_key;
+    board->material_sig = undo->saved_material_sig;
+
+    pop_key(board);
+}
+
+void move_do_null(board_t* board, undo_t* undo) {
+    undo->saved_side = board->side_to_move;
+    undo->saved_en_passant = board->en_passant;
+    undo->saved_clock = board->halfmove_clock;
+    undo->saved_last_capture = board->last_capture_to;
+    undo->saved_full_key = board->full_key;
+
+    push_key(board);
+
+    board->side_to_move ^= 1;
+    board->full_key ^= Random64[RandomTurn];
+
+    if (board->en_passant != NoSquare) {
+        board->full_key ^= hash_ep_key(board->en_passant);
+        board->en_passant = NoSquare;
+    }
+
+    // The clock restarts, so the repetition test never looks back across a null move.
+    board->halfmove_clock = 0;
+    board->last_capture_to = NoSquare;
+}
+
+void move_undo_null(board_t* board, const undo_t* undo) {
+    board->side_to_move = undo->saved_side;
+    board->en_passant = undo->saved_en_passant;
+    board->halfmove_clock = undo->saved_clock;
+    board->last_capture_to = undo->saved_last_capture;
+    board->full_key = undo->saved_full_key;
+    pop_key(board);
+}
