@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/option.h"
+#include "eval/material.h"
 #include "search/trans.h"
 #include "tools/tool.h"
 
@@ -36,6 +37,8 @@ void tool_init() {
     trans_init(Trans);
     // The lazy set-up of the large tables, as before the engine's first search.
     trans_alloc(Trans);
+    material_init();
+    material_alloc();
 }
 
 int main(int argc, char** argv) {

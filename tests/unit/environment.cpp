@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/option.h"
+#include "eval/material.h"
 #include "search/trans.h"
 
 namespace {
@@ -11,6 +12,9 @@ class EngineEnvironment : public ::testing::Environment {
     void SetUp() override {
         option_init();
         trans_init(Trans);
+        // The lazy set-up of the evaluation tables.
+        material_init();
+        material_alloc();
     }
 };
 
