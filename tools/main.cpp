@@ -4,6 +4,7 @@
 
 #include "engine/option.h"
 #include "eval/material.h"
+#include "eval/pawn.h"
 #include "search/trans.h"
 #include "tools/tool.h"
 
@@ -34,9 +35,12 @@ tool_command::tool_command(const char* name, const char* usage_text, tool_fn fn)
 void tool_init() {
     option_init();
     // The table initialisers are added here as their modules exist.
+    pawn_init_bit();
     trans_init(Trans);
     // The lazy set-up of the large tables, as before the engine's first search.
     trans_alloc(Trans);
+    pawn_init();
+    pawn_alloc();
     material_init();
     material_alloc();
 }

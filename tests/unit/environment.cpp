@@ -3,6 +3,7 @@
 
 #include "engine/option.h"
 #include "eval/material.h"
+#include "eval/pawn.h"
 #include "search/trans.h"
 
 namespace {
@@ -11,8 +12,11 @@ class EngineEnvironment : public ::testing::Environment {
    public:
     void SetUp() override {
         option_init();
+        pawn_init_bit();
         trans_init(Trans);
         // The lazy set-up of the evaluation tables.
+        pawn_init();
+        pawn_alloc();
         material_init();
         material_alloc();
     }
