@@ -1,0 +1,294 @@
+// Plays games between two UCI engines the way a GUI does: the runner keeps both clocks, sends
+// `position startpos moves ...` and `go wtime btime winc binc`, and a rules library referees every
+// move. Illegal moves, crashes, time forfeits and hangs lose the game with their reason.
+import { Chess } from 'chess.js';
+import { writeFileSync } from 'node:fs';
+import { UciEngine } from './uci-engine.mjs';
+
+// Balanced opening lines, each played once with each colour.
+export const OPENINGS = [
+  ['e2e4', 'e7e5', 'g1f3', 'b8c6', 'f1b5', 'a7a6'],
+  ['e2e4', 'c7c5', 'g1f3', 'd7d6', 'd2d4', 'c5d4'],
+  ['e2e4', 'e7e6', 'd2d4', 'd7d5', 'b1c3', 'g8f6'],
+  ['e2e4', 'c7c6', 'd2d4', 'd7d5', 'e4e5', 'c8f5'],
+  ['d2d4', 'd7d5', 'c2c4', 'e7e6', 'b1c3', 'g8f6'],
+  ['d2d4', 'g8f6', 'c2c4', 'g7g6', 'b1c3', 'f8g7'],
+  ['d2d4', 'g8f6', 'c2c4', 'e7e6', 'g1f3', 'b7b6'],
+  ['c2c4', 'e7e5', 'b1c3', 'g8f6', 'g1f3', 'b8c6'],
+  ['g1f3', 'd7d5', 'g2g3', 'g8f6', 'f1g2', 'e7e6'],
+  ['e2e4', 'e7e5', 'g1f3', 'g8f6', 'f3e5', 'd7d6'],
+  ['d2d4', 'd7d5', 'c2c4', 'c7c6', 'g1f3', 'g8f6'],
+  ['e2e4', 'd7d6', 'd2d4', 'g8f6', 'b1c3', 'g7g6'],
+];
+
+const MAX_PLIES = 600;
+
+// The time limits our engine computes from a clock, for the time report: a soft target of the
+// clock spread over 30 moves and a hard limit of half the clock plus increments.
+export function timeLimits(timeMs, incMs, ponder = false) {
+  let time = Math.max(0, (timeMs / 1000) * 0.95 - 1.0);
+  const inc = incMs > 0 ? incMs / 1000 : 0;
+  const n = 30;
+  const total = time + inc * (n - 1);
+  let alloc = total / n;
+  if (ponder) alloc *= 1.25;
+  const soft = Math.min(alloc, time);
+  const hard = Math.min(time, Math.max(soft, total * 0.5));
+  return { soft, hard };
+}
+
+function gamePhase(ply) {
+  if (ply < 30) return 'opening';
+  if (ply < 80) return 'middlegame';
+  return 'endgame';
+}
+
+// Plays one game; returns { result, reason, moves, times, white, black }.
+export async function playGame({ white, black, opening = [], tc, hangMs = 5000, marginMs = 50 }) {
+  const engines = [white, black];
+  const chess = new Chess();
+  const moves = [];
+  const times = [];
+  const records = [];
+  for (const m of opening) {
+    chess.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
+    moves.push(m);
+    times.push(null);
+  }
+  const clock = [tc.baseMs, tc.baseMs];
+  const finish = (result, reason) => ({ result, reason, moves, times, records, fen: chess.fen() });
+  const lose = (side, reason) => finish(side === 0 ? '0-1' : '1-0', reason);
+
+  for (const e of engines) {
+    e.send('ucinewgame');
+  }
+  for (const e of engines) {
+    try {
+      await e.ready();
+    } catch (err) {
+      return lose(engines.indexOf(e), `${e.name} ${err.reason === 'crash' ? 'crashed' : 'hung'} before the game`);
+    }
+  }
+
+  while (true) {
+    if (chess.isCheckmate()) return lose(chess.turn() === 'w' ? 0 : 1, 'checkmate');
+    if (chess.isStalemate()) return finish('1/2-1/2', 'stalemate');
+    if (chess.isInsufficientMaterial()) return finish('1/2-1/2', 'insufficient material');
+    if (chess.isThreefoldRepetition()) return finish('1/2-1/2', 'threefold repetition');
+    if (chess.isDrawByFiftyMoves()) return finish('1/2-1/2', 'fifty-move rule');
+    if (moves.length >= MAX_PLIES) return finish('1/2-1/2', 'adjudicated: game too long');
+
+    const side = chess.turn() === 'w' ? 0 : 1;
+    const engine = engines[side];
+    engine.send(moves.length ? `position startpos moves ${moves.join(' ')}` : 'position startpos');
+    const remaining = clock[side];
+    engine.send(`go wtime ${clock[0]} btime ${clock[1]} winc ${tc.incMs} binc ${tc.incMs}`);
+    const started = process.hrtime.bigint();
+    let answer;
+    try {
+      answer = await engine.waitFor((l) => l.startsWith('bestmove'), remaining + hangMs);
+    } catch (err) {
+      if (err.reason === 'crash') return lose(side, `${engine.name} crashed`);
+      return lose(side, `${engine.name} hung (no bestmove ${hangMs} ms after its clock ran out)`);
+    }
+    const elapsed = Number(process.hrtime.bigint() - started) / 1e6;
+    const limits = timeLimits(remaining, tc.incMs);
+    records.push({ side, ply: moves.length, phase: gamePhase(moves.length), elapsed, remaining, ...limits });
+    if (elapsed > remaining + marginMs) {
+      return lose(side, `${engine.name} lost on time (${elapsed.toFixed(0)} ms used, ${remaining} ms left)`);
+    }
+    clock[side] = Math.max(0, remaining - Math.round(elapsed)) + tc.incMs;
+
+    const text = answer.line.split(/\s+/)[1] ?? '';
+    let played = null;
+    if (/^[a-h][1-8][a-h][1-8][nbrq]?$/.test(text)) {
+      try {
+        played = chess.move({ from: text.slice(0, 2), to: text.slice(2, 4), promotion: text[4] });
+      } catch {
+        played = null;
+      }
+      // chess.js accepts a promotion letter on a non-promotion move; a real GUI would not.
+      if (played && text.length === 5 && !played.promotion) {
+        chess.undo();
+        played = null;
+      }
+    }
+    if (!played) return lose(side, `${engine.name} played an illegal move: ${answer.line}`);
+    moves.push(text);
+    times.push(elapsed);
+  }
+}
+
+function pgnOf(game, round) {
+  const tags = [
+    ['Event', game.event ?? 'Osprel match'],
+    ['Site', 'local'],
+    ['Round', String(round)],
+    ['White', game.whiteName],
+    ['Black', game.blackName],
+    ['Result', game.result],
+    ['Termination', game.reason],
+    ['TimeControl', game.tcText],
+  ];
+  const chess = new Chess();
+  const parts = [];
+  game.moves.forEach((m, i) => {
+    const san = chess.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] }).san;
+    const number = i % 2 === 0 ? `${i / 2 + 1}. ` : '';
+    const time = game.times[i] == null ? '{book}' : `{${(game.times[i] / 1000).toFixed(3)}s}`;
+    parts.push(`${number}${san} ${time}`);
+  });
+  parts.push(game.result);
+  const body = [];
+  let line = '';
+  for (const p of parts) {
+    if ((line + ' ' + p).length > 79) {
+      body.push(line);
+      line = p;
+    } else {
+      line = line ? `${line} ${p}` : p;
+    }
+  }
+  if (line) body.push(line);
+  return tags.map(([k, v]) => `[${k} "${v}"]`).join('\n') + '\n\n' + body.join('\n') + '\n';
+}
+
+// Elo difference from a score with its 95% error margin (normal approximation over games).
+export function eloEstimate(wins, draws, losses) {
+  const n = wins + draws + losses;
+  if (n === 0) return { elo: 0, margin: Infinity, score: 0 };
+  const score = (wins + draws / 2) / n;
+  const variance = (wins * (1 - score) ** 2 + draws * (0.5 - score) ** 2 + losses * score ** 2) / n;
+  const sd = Math.sqrt(variance / n);
+  const toElo = (s) => {
+    const c = Math.min(Math.max(s, 1e-6), 1 - 1e-6);
+    return -400 * Math.log10(1 / c - 1);
+  };
+  const elo = toElo(score);
+  const margin = (toElo(score + 1.96 * sd) - toElo(score - 1.96 * sd)) / 2;
+  return { elo, margin, score };
+}
+
+export function parseTc(text) {
+  const [base, inc = '0'] = text.split('+');
+  return { baseMs: Math.round(parseFloat(base) * 1000), incMs: Math.round(parseFloat(inc) * 1000), text };
+}
+
+// Plays `games` games between the engine under test and one opponent, alternating colours over
+// the opening lines, `concurrency` games at a time. Each game gets fresh engine processes.
+export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgnPath = null, log = () => {} }) {
+  const results = [];
+  let next = 0;
+  const pgn = [];
+  const worker = async () => {
+    while (next < games) {
+      const index = next++;
+      const opening = OPENINGS[Math.floor(index / 2) % OPENINGS.length];
+      const testIsWhite = index % 2 === 0;
+      const a = new UciEngine(test.path, { name: test.name, options: test.options });
+      const b = new UciEngine(opponent.path, { name: opponent.name, options: opponent.options });
+      let game;
+      try {
+        const startErrors = [];
+        for (const [e, who] of [[a, 'test'], [b, 'opponent']]) {
+          try {
+            await e.start();
+          } catch (err) {
+            startErrors.push({ who, reason: `${e.name} failed to start: ${err.message}` });
+          }
+        }
+        const [white, black] = testIsWhite ? [a, b] : [b, a];
+        if (startErrors.length) {
+          const loser = startErrors[0].who === 'test' ? (testIsWhite ? 0 : 1) : (testIsWhite ? 1 : 0);
+          game = { result: loser === 0 ? '0-1' : '1-0', reason: startErrors[0].reason, moves: [], times: [], records: [] };
+        } else {
+          game = await playGame({ white, black, opening, tc });
+        }
+        game.whiteName = white.name;
+        game.blackName = black.name;
+        game.stderr = { test: a.stderr, opponent: b.stderr };
+      } finally {
+        await Promise.all([a.quit(), b.quit()]);
+      }
+      game.testIsWhite = testIsWhite;
+      game.tcText = tc.text;
+      const testScore = game.result === '1/2-1/2' ? 0.5 : (game.result === '1-0') === testIsWhite ? 1 : 0;
+      game.testScore = testScore;
+      // A loss by rule breach of the engine under test is counted by kind.
+      const r = game.reason;
+      game.fault = testScore === 0 && r.startsWith(test.name)
+        ? r.includes('illegal') ? 'illegal' : r.includes('crash') || r.includes('failed to start') ? 'crash'
+          : r.includes('on time') ? 'forfeit' : r.includes('hung') ? 'hang' : null
+        : null;
+      results[index] = game;
+      pgn[index] = pgnOf(game, index + 1);
+      log(`game ${index + 1}/${games}: ${game.whiteName} - ${game.blackName} ${game.result} (${game.reason})`);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(concurrency, games) }, worker));
+  if (pgnPath) writeFileSync(pgnPath, pgn.join('\n'));
+  return summarise(results);
+}
+
+export function summarise(results) {
+  const s = { games: results.length, wins: 0, draws: 0, losses: 0, faults: { illegal: 0, crash: 0, forfeit: 0, hang: 0 }, results };
+  for (const g of results) {
+    if (g.testScore === 1) s.wins++;
+    else if (g.testScore === 0.5) s.draws++;
+    else s.losses++;
+    if (g.fault) s.faults[g.fault]++;
+  }
+  Object.assign(s, eloEstimate(s.wins, s.draws, s.losses));
+  return s;
+}
+
+// Per game phase, the time the engine under test used per move against its soft and hard limits.
+export function timeReport(results) {
+  const phases = {};
+  let worstOverHard = -Infinity;
+  for (const g of results) {
+    const testSide = g.testIsWhite ? 0 : 1;
+    for (const r of g.records ?? []) {
+      if (r.side !== testSide) continue;
+      const p = (phases[r.phase] ??= { moves: 0, used: 0, soft: 0, hard: 0, overSoft: 0, overHard: 0, maxOverHard: -Infinity });
+      p.moves++;
+      p.used += r.elapsed;
+      p.soft += r.soft * 1000;
+      p.hard += r.hard * 1000;
+      if (r.elapsed > r.soft * 1000) p.overSoft++;
+      const over = r.elapsed - r.hard * 1000;
+      if (over > 0) p.overHard++;
+      p.maxOverHard = Math.max(p.maxOverHard, over);
+      worstOverHard = Math.max(worstOverHard, over);
+    }
+  }
+  return { phases, worstOverHard };
+}
+
+export function formatTimeReport({ phases, worstOverHard }) {
+  const rows = ['phase        moves  avg used ms  avg soft ms  avg hard ms  >soft  >hard  max over hard ms'];
+  for (const name of ['opening', 'middlegame', 'endgame']) {
+    const p = phases[name];
+    if (!p) continue;
+    rows.push(
+      `${name.padEnd(12)} ${String(p.moves).padStart(5)}  ${(p.used / p.moves).toFixed(0).padStart(11)}  ` +
+        `${(p.soft / p.moves).toFixed(0).padStart(11)}  ${(p.hard / p.moves).toFixed(0).padStart(11)}  ` +
+        `${String(p.overSoft).padStart(5)}  ${String(p.overHard).padStart(5)}  ${p.maxOverHard.toFixed(0).padStart(16)}`,
+    );
+  }
+  rows.push(`worst excess over the hard limit: ${Number.isFinite(worstOverHard) ? worstOverHard.toFixed(0) : 'n/a'} ms`);
+  return rows.join('\n');
+}
+
+export function formatTable(rows) {
+  const lines = ['opponent                         games  score    W   D   L   elo diff   +/-    illegal crash forfeit hang'];
+  for (const { opponent, s } of rows) {
+    lines.push(
+      `${opponent.padEnd(32)} ${String(s.games).padStart(5)}  ${(s.score * 100).toFixed(1).padStart(5)}% ` +
+        `${String(s.wins).padStart(4)}${String(s.draws).padStart(4)}${String(s.losses).padStart(4)}  ` +
+        `${s.elo.toFixed(0).padStart(8)}  ${Number.isFinite(s.margin) ? s.margin.toFixed(0).padStart(5) : '  inf'}  ` +
+        `${String(s.faults.illegal).padStart(7)}${String(s.faults.crash).padStart(6)}${String(s.faults.forfeit).padStart(8)}${String(s.faults.hang).padStart(5)}`,
+    );
+  }
+  return lines.join('\n');
+}

@@ -1,0 +1,64 @@
+// The match runner must score every kind of rule breach as a loss with its reason.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+import { dirname, join } from 'node:path';
+import { UciEngine } from './uci-engine.mjs';
+import { eloEstimate, parseTc, playGame, timeLimits } from './match.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const fake = (mode) => new UciEngine(process.execPath, { name: `fake-${mode}`, args: [join(here, 'fake-engine.mjs'), mode] });
+
+async function gameAgainst(mode, { tc = '1+0', opening = ['e2e4'] } = {}) {
+  const white = fake('illegal');
+  const black = fake(mode);
+  try {
+    await white.start();
+    await black.start();
+    return await playGame({ white, black, opening, tc: parseTc(tc), hangMs: 500 });
+  } finally {
+    await Promise.all([white.quit(), black.quit()]);
+  }
+}
+
+test('faults lose the game with their reason', async (t) => {
+  const cases = [
+    ['illegal', /illegal move: bestmove e2e5/],
+    ['crash', /crashed/],
+    ['hang', /hung/],
+    ['slow', /lost on time/],
+  ];
+  for (const [mode, reason] of cases) {
+    await t.test(mode, async () => {
+      const g = await gameAgainst(mode);
+      assert.equal(g.result, '1-0');
+      assert.match(g.reason, reason);
+    });
+  }
+});
+
+test('the opening is played and refereed by the rules library', async () => {
+  // After 1.e4 e5 the fake's e2e5 is illegal for White: Black wins.
+  const white = fake('illegal');
+  const black = fake('illegal');
+  try {
+    await white.start();
+    await black.start();
+    const g = await playGame({ white, black, opening: ['e2e4', 'e7e5'], tc: parseTc('1+0') });
+    assert.equal(g.result, '0-1');
+    assert.deepEqual(g.moves, ['e2e4', 'e7e5']);
+  } finally {
+    await Promise.all([white.quit(), black.quit()]);
+  }
+});
+
+test('Elo estimate and time limits', () => {
+  assert.ok(Math.abs(eloEstimate(5, 0, 5).elo) < 1e-9);
+  const { elo, margin } = eloEstimate(60, 20, 20);
+  assert.ok(elo > 100 && elo < 200, `elo ${elo}`);
+  assert.ok(margin > 30 && margin < 120, `margin ${margin}`);
+  // 60 s, no increment: soft 56/30 s, hard 28 s.
+  const l = timeLimits(60000, 0);
+  assert.ok(Math.abs(l.soft - 56 / 30) < 1e-9);
+  assert.ok(Math.abs(l.hard - 28) < 1e-9);
+});
