@@ -1,10 +1,12 @@
 // Entry point: start-up in its fixed order, then the command loop.
+#include "board/attack.h"
 #include "board/piece.h"
 #include "board/square.h"
 #include "engine/io.h"
 #include "engine/option.h"
 #include "engine/protocol.h"
 #include "engine/util.h"
+#include "eval/pawn.h"
 #include "search/trans.h"
 
 int main() {
@@ -19,7 +21,10 @@ int main() {
     // The constant tables; the large ones wait for the first position, go or isready.
     square_init();
     piece_init();
+    pawn_init_bit();
     value_init();
+    vector_init();
+    attack_init();
     trans_init(Trans);
     loop();
 }

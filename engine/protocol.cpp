@@ -7,6 +7,8 @@
 #include "engine/io.h"
 #include "engine/option.h"
 #include "engine/util.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
 #include "eval/pst.h"
 #include "search/trans.h"
 
@@ -49,6 +51,10 @@ void lazy_init() {
     if (tables_ready) return;
     tables_ready = true;
     trans_alloc(Trans);
+    pawn_init();
+    pawn_alloc();
+    material_init();
+    material_alloc();
     pst_init();
 }
 
