@@ -1,0 +1,165 @@
+#include "board/board.h"
+
+#include <cstring>
+
+#include "board/attack.h"
+#include "board/hash.h"
+#include "board/piece.h"
+#include "board/square.h"
+#include "engine/io.h"
+#include "engine/util.h"
+#include "eval/pst.h"
+
+// Most men a side may have, and most of them that may be pawns.
+static constexpr int MaxMen = 16;
+static constexpr int MaxPawns = 8;
+
+// The repetition test looks back at most as far as the halfmove clock, and a clock above 100 is
+// a draw before it looks at all, so set-up never needs more than 100 placeholder keys.
+static constexpr int MaxSetupHistory = 100;
+
+[[noreturn]] static void illegal_position() {
+    my_fatal("board_init_list(): illegal position\n");
+}
+
+bool board_is_ok(const board_t* board) {
+    return board != nullptr;
+}
+
+void board_clear(board_t* board) {
+    for (int s = 0; s < 256; s++) board->contents[s] = OffBoard;
+    for (int i = 0; i < 64; i++) board->contents[SquareFrom64[i]] = Vacant;
+    board->side_to_move = NoColour;
+    board->castle_rights = 0;
+    board->en_passant = NoSquare;
+    board->halfmove_clock = 0;
+}
+
+void board_copy(board_t* dst, const board_t* src) {
+    std::memcpy(dst, src, sizeof(board_t));
+}
+
+// Bit of the pawn's rank in pawn_ranks: rank r counted from the pawn's own side gives bit r - 1.
+static int pawn_rank_bit(int square, int colour) {
+    return 1 << ((square_rank(square) ^ RankMask[colour]) - Rank1);
+}
+
+// Orders a colour's piece list king, queens, rooks, bishops, knights. The insertion sort is
+// stable, so men of one kind keep their a1..h8 scan order.
+static void sort_piece_list(board_t* board, int colour) {
+    int* list = board->piece_list[colour];
+    int count = board->piece_count[colour];
+    for (int i = 1; i < count; i++) {
+        int square = list[i];
+        int order = PieceOrder[board->contents[square]];
+        int j = i;
+        while (j > 0 && PieceOrder[board->contents[list[j - 1]]] < order) {
+            list[j] = list[j - 1];
+            board->list_index[list[j]] = j;
+            j--;
+        }
+        list[j] = square;
+        board->list_index[square] = j;
+    }
+}
+
+static void init_colour(board_t* board, int colour) {
+    const int flag = colour_flag(colour);
+    board->material_sum[colour] = 0;
+
+    // Pieces (king included), in scan order.
+    int count = 0;
+    for (int i = 0; i < 64; i++) {
+        int square = SquareFrom64[i];
+        int piece = board->contents[square];
+        if (piece == Vacant) continue;
+        if (!piece_is_ok(piece)) illegal_position();
+        if ((piece & flag) == 0 || piece_is_pawn(piece)) continue;
+        if (count >= MaxMen) illegal_position();
+        board->piece_list[colour][count] = square;
+        board->list_index[square] = count;
+        count++;
+        board->man_count++;
+        board->kind_count[PieceTo12[piece]]++;
+        if (!piece_is_king(piece)) board->material_sum[colour] += ValuePiece[piece];
+    }
+    if (board->kind_count[colour == White ? WhiteKing12 : BlackKing12] != 1) illegal_position();
+    // Not an error: the text is printed and set-up goes on.
+    if (board->kind_count[WhiteBishop12] >= 10) send("illegal position!");
+    board->piece_list[colour][count] = NoSquare;
+    board->piece_count[colour] = count;
+    sort_piece_list(board, colour);
+
+    // Pawns, in scan order.
+    for (int file = 0; file < 16; file++) board->pawn_ranks[colour][file] = 0;
+    int pawns = 0;
+    for (int i = 0; i < 64; i++) {
+        int square = SquareFrom64[i];
+        int piece = board->contents[square];
+        if (piece != PawnMake[colour]) continue;
+        if (pawns >= MaxPawns || SquareIsPromote[square]) illegal_position();
+        board->pawn_list[colour][pawns] = square;
+        board->list_index[square] = pawns;
+        pawns++;
+        board->man_count++;
+        board->kind_count[PieceTo12[piece]]++;
+        board->pawn_ranks[colour][square_file(square)] ^= pawn_rank_bit(square, colour);
+        board->material_sum[colour] += ValuePiece[piece];
+    }
+    board->pawn_list[colour][pawns] = NoSquare;
+    board->pawn_count[colour] = pawns;
+    if (count + pawns > MaxMen) illegal_position();
+}
+
+// Sum of one stage of the piece-square values over every man in the lists.
+static int pst_sum(const board_t* board, int stage) {
+    int sum = 0;
+    for (int colour = White; colour <= Black; colour++) {
+        for (const int* s = board->piece_list[colour]; *s != NoSquare; s++) {
+            sum += Pst[PieceTo12[board->contents[*s]]][SquareTo64[*s]][stage];
+        }
+        for (const int* s = board->pawn_list[colour]; *s != NoSquare; s++) {
+            sum += Pst[PieceTo12[board->contents[*s]]][SquareTo64[*s]][stage];
+        }
+    }
+    return sum;
+}
+
+int board_opening(const board_t* board) {
+    return pst_sum(board, PstOpening);
+}
+int board_endgame(const board_t* board) {
+    return pst_sum(board, PstEndgame);
+}
+
+void board_init_list(board_t* board) {
+    // Without a side to move there is no position (and no opponent to index).
+    if (!colour_is_ok(board->side_to_move)) illegal_position();
+
+    for (int s = 0; s < 256; s++) board->list_index[s] = -1;
+    board->man_count = 0;
+    for (int k = 0; k < 16; k++) board->kind_count[k] = 0;
+
+    init_colour(board, White);
+    init_colour(board, Black);
+
+    board->last_capture_to = NoSquare;
+    board->pst_opening = board_opening(board);
+    board->pst_endgame = board_endgame(board);
+
+    // Placeholder keys, one per ply the clock claims, so the repetition test can look back that
+    // far without matching anything from before the set-up.
+    int history = board->halfmove_clock;
+    if (history < 0) history = 0;
+    if (history > MaxSetupHistory) history = MaxSetupHistory;
+    for (int i = 0; i < history; i++) board->key_history[i] = 0;
+    board->key_stack_size = history;
+
+    board->full_key = hash_key(board);
+    board->pawn_only_key = hash_pawn_key(board);
+    board->material_sig = hash_material_key(board);
+
+    // The side that has just moved may not have left its king attacked.
+    int opp = colour_opp(board->side_to_move);
+    if (is_attacked(board, board->piece_list[opp][0], board->side_to_move)) illegal_position();
+}
