@@ -1,5 +1,7 @@
 // Entry point: start-up in its fixed order, then the command loop.
 #include "board/attack.h"
+#include "board/hash.h"
+#include "board/move_do.h"
 #include "board/piece.h"
 #include "board/square.h"
 #include "engine/io.h"
@@ -25,6 +27,9 @@ int main() {
     value_init();
     vector_init();
     attack_init();
+    move_do_init();
+    random_init();
+    hash_init();
     trans_init(Trans);
     loop();
 }

@@ -2,9 +2,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/attack.h"
+#include "board/hash.h"
+#include "board/move_do.h"
+#include "board/piece.h"
+#include "board/square.h"
 #include "engine/option.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
+#include "eval/pst.h"
 #include "search/trans.h"
 #include "tools/tool.h"
 
@@ -34,8 +40,16 @@ tool_command::tool_command(const char* name, const char* usage_text, tool_fn fn)
 
 void tool_init() {
     option_init();
-    // The table initialisers are added here as their modules exist.
+    // The constant tables, in the engine's start-up order.
+    square_init();
+    piece_init();
     pawn_init_bit();
+    value_init();
+    vector_init();
+    attack_init();
+    move_do_init();
+    random_init();
+    hash_init();
     trans_init(Trans);
     // The lazy set-up of the large tables, as before the engine's first search.
     trans_alloc(Trans);
@@ -43,6 +57,7 @@ void tool_init() {
     pawn_alloc();
     material_init();
     material_alloc();
+    pst_init();
 }
 
 int main(int argc, char** argv) {
