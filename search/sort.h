@@ -1,0 +1,112 @@
+// Move ordering. A staged iterator hands the search one move at a time, the likeliest cut-off
+// first, and generates the moves stage by stage so that an early cut-off saves the rest of the
+// generation. The ordering memory it draws on (killer moves per ply and history counts of quiet
+// moves) is learnt during one search and reset at the start of the next.
+#pragma once
+
+#include <cstdint>
+
+#include "board/attack.h"
+#include "board/board.h"
+#include "board/list.h"
+
+// What an iterator does when its current list runs out: the codes stored in StageSequence.
+enum : int {
+    StageNone = 0,
+    StageEvasions = 1,
+    StageHashMove = 2,
+    StageCaptures = 3,
+    StageLosingCaptures = 4,
+    StageKillers = 5,
+    StageQuiets = 6,
+    StageQsEvasions = 7,
+    StageQsCaptures = 8,
+    StageQsChecks = 9,
+    StageDone = 10,
+};
+
+// Where each sequence starts in StageSequence.
+constexpr int StartEvasions = 0;
+constexpr int StartMain = 2;
+constexpr int StartQsEvasions = 8;
+constexpr int StartQsChecks = 10;
+constexpr int StartQsCaptures = 13;
+
+// The test a move of the current list must pass before it is handed out.
+enum : int {
+    ScreenAsIs = 1,           // already legal (evasions)
+    ScreenQsEvasion = 2,      // legality
+    ScreenHashMove = 3,       // pseudo-legality of a stored move, then legality
+    ScreenCapture = 4,        // losing captures and under-promotions are set aside for later
+    ScreenLosingCapture = 5,  // legality
+    ScreenKiller = 6,         // a stored quiet move: pseudo-legality, then legality
+    ScreenQuiet = 7,          // legality; also reads the move's history ratio
+    ScreenQsCapture = 8,      // losing captures and under-promotions are dropped
+    ScreenQsCheck = 9,        // checks that lose material are dropped
+};
+
+// Killer rows: one per distance from the root.
+constexpr int KillerPlies = 256;
+// 12 piece kinds x 64 origins x 64 destinations.
+constexpr int HistoryIndexCount = 12 * 64 * 64;
+// No history entry may reach this value: the tables are halved first.
+constexpr int HistoryHalveAt = 16384;
+// history_value of a move whose quality the history cannot tell (every move but a quiet one).
+constexpr int HistoryCertain = 16384;
+
+// The two most recent quiet moves that caused a cut-off at each ply; slot 0 is the newer.
+extern std::uint16_t KillerMoves[KillerPlies][2];
+// Growing with the square of the depth at which a quiet move was best.
+extern std::uint16_t HistoryScore[HistoryIndexCount];
+// How often a quiet move was good when it was searched, out of how often it was searched.
+extern std::uint16_t HistoryGoodCount[HistoryIndexCount];
+extern std::uint16_t HistoryPlayCount[HistoryIndexCount];
+// The stage sequences, each ended by StageDone; built by sort_init().
+extern int StageSequence[256];
+
+// The iterator of one search node, kept in the caller's frame. It may be abandoned at any time.
+struct sort_t {
+    int ply;
+    int hash_move;
+    int killer_a;  // killers of this ply
+    int killer_b;
+    int killer_c;  // killers of two plies earlier (the same side to move), from ply 3 on
+    int killer_d;
+    int next_stage;     // index into StageSequence
+    int screen;         // test for the moves of current
+    int next_index;     // next position in current
+    int history_value;  // 0..16384: how often the last quiet move handed out proved good
+    board_t* position;  // only read; legality tests may play and take back a move
+    const attack_t* checkers;
+    list_t current;
+    list_t set_aside;  // losing captures and under-promotions, replayed after the quiet moves
+};
+
+// Forgets all ordering memory and builds StageSequence. Called at the start of every search.
+void sort_init();
+
+// Full-width iterator. In check it hands out the legal evasions, best first; otherwise the hash
+// move, winning and equal captures, killers, quiet moves by history, then losing captures.
+// depth_left plays no part in the ordering. ply must lie in 0..255.
+void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth_left, int ply,
+               int hash_move);
+// The next legal move, or NoMove when there is none left.
+int sort_next(sort_t* sort);
+
+// Quiescence iterator: the evasions when in check; otherwise the captures that do not lose
+// material, followed, when checks is true, by the quiet checks that do not lose material.
+void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool checks);
+int sort_next_qs(sort_t* sort);
+
+// Writes an ordering score into every entry of a ready list (root moves, evasions), to be sorted
+// with list_sort. A list of fewer than two moves is left alone.
+void note_moves(list_t* list, const board_t* board, int ply, int hash_move);
+
+// The history updates read the moving man from the origin square: call them while the move is
+// not made. Tactical moves are ignored.
+//
+// The move was best (or refuted the node) at this depth and ply: a killer and more history.
+void good_move(int move, const board_t* board, int depth_left, int ply);
+// The quiet move was searched and was, or was not, good enough.
+void history_good(int move, const board_t* board);
+void history_bad(int move, const board_t* board);
