@@ -1,0 +1,171 @@
+// Static exchange evaluation on the unchanged board. Men that have already
+// captured stay where they stand; a slider hidden behind a man is added to its
+// side's attackers when that man is used.
+#include "search/see.h"
+
+#include "board/attack.h"
+#include "board/board.h"
+#include "board/move.h"
+#include "board/piece.h"
+#include "board/square.h"
+
+namespace {
+
+// A colour has at most 16 men (king included), and each of them can enter the
+// attacker list of one square at most once, so 16 entries can never overflow,
+// even with many promoted pieces.
+constexpr int ExchangeListSize = 16;
+
+// The attackers of the target square for one colour, most valuable first: the
+// piece codes never increase from front to back, so the cheapest attacker is
+// always the last entry.
+struct exchange_list_t {
+    int count;
+    int attackers[ExchangeListSize];
+};
+
+void exchange_list_clear(exchange_list_t* list) {
+    list->count = 0;
+}
+
+// Sorted insertion: after every entry of equal or greater code, so that among
+// men of one kind the one added last is used first.
+void exchange_list_insert(exchange_list_t* list, const board_t* board, int square) {
+    if (list->count >= ExchangeListSize) return;  // cannot happen on a valid board
+    const int piece = board->contents[square];
+    int pos = list->count;
+    while (pos > 0 && board->contents[list->attackers[pos - 1]] < piece) {
+        list->attackers[pos] = list->attackers[pos - 1];
+        pos--;
+    }
+    list->attackers[pos] = square;
+    list->count++;
+}
+
+// Takes the cheapest attacker off the list; NoSquare when there is none.
+int exchange_list_pop(exchange_list_t* list) {
+    if (list->count <= 0) return NoSquare;
+    list->count--;
+    return list->attackers[list->count];
+}
+
+void exchange_list_remove(exchange_list_t* list, int square) {
+    for (int i = 0; i < list->count; i++) {
+        if (list->attackers[i] != square) continue;
+        for (int j = i; j < list->count - 1; j++) list->attackers[j] = list->attackers[j + 1];
+        list->count--;
+        return;
+    }
+}
+
+// Appends every man of the colour that attacks the square directly.
+void exchange_list_fill(exchange_list_t* list, const board_t* board, int to, int colour) {
+    for (const int* p = board->piece_list[colour]; *p != NoSquare; p++) {
+        const int from = *p;
+        const int piece = board->contents[from];
+        const int delta = to - from;
+        if ((DeltaMask[delta + DeltaOffset] & piece) == 0) continue;
+        const int inc = DeltaIncAll[delta + DeltaOffset];
+        int square = from + inc;
+        while (square != to && board->contents[square] == Vacant) square += inc;
+        if (square == to) exchange_list_insert(list, board, from);
+    }
+    const int pawn = PawnMake[colour];
+    const int inc = PawnMoveInc[colour];
+    if (board->contents[to - inc + 1] == pawn) exchange_list_insert(list, board, to - inc + 1);
+    if (board->contents[to - inc - 1] == pawn) exchange_list_insert(list, board, to - inc - 1);
+}
+
+// After the man on from has been used against to, the slider standing behind it
+// on the line through to (if any) joins its own side's attackers.
+void exchange_reveal(exchange_list_t lists[2], const board_t* board, int from, int to) {
+    const int inc = DeltaIncLine[to - from + DeltaOffset];
+    if (inc == 0) return;
+    int square = from - inc;
+    while (board->contents[square] == Vacant) square -= inc;
+    const int piece = board->contents[square];
+    if ((piece & IncMask[inc + IncOffset]) == 0) return;
+    exchange_list_insert(&lists[(piece & 3) - 1], board, square);
+}
+
+// The best the colour can win on the square when the man standing there is
+// worth target_value; never negative, since the colour may always decline to
+// capture.
+int exchange_best_gain(exchange_list_t lists[2], const board_t* board, int colour, int to,
+                       int target_value) {
+    const int square = exchange_list_pop(&lists[colour]);
+    if (square == NoSquare) return 0;
+    exchange_reveal(lists, board, square, to);
+    if (target_value == 10000) return 10000;  // the king itself can be taken
+    int value = ValuePiece[board->contents[square]];
+    if (value == 100 && SquareIsPromote[to]) {
+        target_value += 900;
+        value = 1000;
+    }
+    const int gain = target_value - exchange_best_gain(lists, board, colour ^ 1, to, value);
+    return gain > 0 ? gain : 0;
+}
+
+}  // namespace
+
+int see_move(int move, const board_t* board) {
+    const int to = move_to(move);
+    const int from = move_from(move);
+    const int me = (board->contents[from] & 3) - 1;
+    const int opp = me ^ 1;
+    const bool promote = move_is_promote(move);
+
+    int moving_value = promote ? ValuePiece[move_promote(move)] : ValuePiece[board->contents[from]];
+
+    exchange_list_t lists[2];
+    exchange_list_clear(&lists[0]);
+    exchange_list_clear(&lists[1]);
+    exchange_reveal(lists, board, from, to);  // the mover has left its square
+
+    int gain = ValuePiece[board->contents[to]];
+    if (promote) gain += ValuePiece[move_promote(move)] - 100;
+    if (move_is_en_passant(move)) {
+        exchange_reveal(lists, board, to ^ 16, to);
+        gain += 100;
+    }
+
+    exchange_list_fill(&lists[opp], board, to, opp);
+    if (lists[opp].count == 0) return gain;
+
+    exchange_list_fill(&lists[me], board, to, me);
+    exchange_list_remove(&lists[me], from);  // the mover already stands on to
+
+    const int square = exchange_list_pop(&lists[opp]);
+    exchange_reveal(lists, board, square, to);
+    if (moving_value == 10000) return gain - 10000;  // a king may not step into an attack
+
+    int value = ValuePiece[board->contents[square]];
+    if (value == 100 && SquareIsPromote[to]) {
+        moving_value += 900;
+        value = 1000;
+    }
+    const int loss = moving_value - exchange_best_gain(lists, board, me, to, value);
+    return gain - (loss > 0 ? loss : 0);
+}
+
+int see_square(const board_t* board, int to, int colour) {
+    exchange_list_t lists[2];
+    exchange_list_clear(&lists[colour]);
+    exchange_list_fill(&lists[colour], board, to, colour);
+    if (lists[colour].count == 0) return 0;
+    exchange_list_clear(&lists[colour ^ 1]);
+    exchange_list_fill(&lists[colour ^ 1], board, to, colour ^ 1);
+
+    int target = ValuePiece[board->contents[to]];
+    const int square = exchange_list_pop(&lists[colour]);
+    exchange_reveal(lists, board, square, to);
+    if (target == 10000) return 10000;
+
+    int value = ValuePiece[board->contents[square]];
+    if (value == 100 && SquareIsPromote[to]) {
+        target += 900;
+        value = 1000;
+    }
+    const int gain = target - exchange_best_gain(lists, board, colour ^ 1, to, value);
+    return gain > 0 ? gain : 0;
+}

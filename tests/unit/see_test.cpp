@@ -1,0 +1,99 @@
+// Static exchange evaluation: worked exchanges, batteries, en passant, promotions and a square
+// attacked by every man of one side.
+#include "search/see.h"
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "board/fen.h"
+#include "board/move.h"
+#include "board/square.h"
+
+namespace {
+
+struct see_case {
+    const char* fen;
+    const char* move;
+    int expected;
+};
+
+TEST(See, MoveTable) {
+    const see_case cases[] = {
+        // A pawn takes an undefended rook.
+        {"4k3/8/8/3r4/4P3/8/8/4K3 w - - 0 1", "e4d5", 500},
+        // A pawn takes a knight defended once by a pawn.
+        {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 225},
+        // A queen takes a pawn defended by a pawn.
+        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", -900},
+        // Quiet moves: onto a square a pawn attacks, and onto a safe one.
+        {"4k3/8/8/2p5/8/1N6/8/4K3 w - - 0 1", "b3d4", -325},
+        {"4k3/8/8/2p5/8/1N6/8/4K3 w - - 0 1", "b3a5", 0},
+        // A king may not step into an attack, whatever it takes there.
+        {"4k3/8/8/8/8/2n5/8/4K3 w - - 0 1", "e1d1", -10000},
+        {"4k3/8/8/8/8/1n6/3p4/4K3 w - - 0 1", "e1d2", 100 - 10000},
+        // Battery: the rook behind joins when the front rook has taken.
+        {"3rk3/8/8/3r4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 500},
+        // An enemy rook behind the mover recaptures through the square it left.
+        {"3k4/8/8/3p4/3R4/8/7K/3r4 w - - 0 1", "d4d5", 100 - 500},
+        // En passant wins the pawn although the destination is empty...
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100},
+        // ...and a rook behind the captured pawn joins the exchange.
+        {"4k3/8/8/3pP3/8/8/3r4/4K3 w - d6 0 1", "e5d6", 0},
+        // Promotions: to an empty square, with a capture, and a recapture that promotes.
+        {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7e8q", 900},
+        {"3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7d8q", 1400},
+        {"3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7d8n", 500 + 225},
+        {"4k3/8/8/8/8/8/4p3/R2n2K1 w - - 0 1", "a1d1", 325 - 1400},
+        // Black's point of view.
+        {"4k3/8/8/4p3/3P4/8/8/4K3 b - - 0 1", "e5d4", 100},
+        {"4k3/8/8/4p3/3P4/2P5/8/4K3 b - - 0 1", "e5d4", 0},
+    };
+    for (const see_case& c : cases) {
+        board_t board;
+        board_from_fen(&board, c.fen);
+        const int move = move_from_string(c.move, &board);
+        ASSERT_NE(move, NoMove) << c.fen << " " << c.move;
+        EXPECT_EQ(see_move(move, &board), c.expected) << c.fen << " " << c.move;
+    }
+}
+
+TEST(See, SquareTable) {
+    struct square_case {
+        const char* fen;
+        int square;
+        int colour;
+        int expected;
+    } cases[] = {
+        // Nothing attacks: 0, never negative.
+        {"4k3/8/8/3r4/8/8/8/4K3 w - - 0 1", D5, 0, 0},
+        // A knight takes a rook defended by a pawn: 500 - 325.
+        {"4k3/8/2p5/3r4/8/4N3/8/4K3 w - - 0 1", D5, 0, 175},
+        // A defended pawn is not worth taking with the queen: the colour stops at 0.
+        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", D5, 0, 0},
+        // The king itself on the square.
+        {"8/8/8/3k4/4P3/8/8/4K3 b - - 0 1", D5, 0, 10000},
+        // A knight defended by a rook, attacked by two pawns: it falls for nothing.
+        {"3rk3/8/8/3n4/2P1P3/8/8/4K3 w - - 0 1", D5, 0, 325},
+    };
+    for (const square_case& c : cases) {
+        board_t board;
+        board_from_fen(&board, c.fen);
+        EXPECT_EQ(see_square(&board, c.square, c.colour), c.expected) << c.fen;
+    }
+}
+
+// All sixteen black men (the king and fifteen promoted pieces) attack e5 directly: more than the
+// fifteen squares a list that left no room for the king could hold. The exchange must read all
+// of them without spilling over the other colour's list. White's rook behind the black queen on
+// e4 cannot recapture until that queen has taken, so the rook on e5 is simply won.
+TEST(See, EveryManOfOneSideAttacksTheSquare) {
+    const char* fen = "8/3n1n2/2nbqbn1/3rRr2/2nkqqn1/3n1n2/8/K3R3 b - - 0 1";
+    board_t board;
+    board_from_fen(&board, fen);
+    ASSERT_EQ(board.piece_count[1], 16);
+    EXPECT_EQ(see_square(&board, E5, 1), 500);
+    EXPECT_EQ(see_move(move_from_string("d7e5", &board), &board), 500);
+    EXPECT_EQ(see_move(move_from_string("e6e5", &board), &board), 500);
+}
+
+}  // namespace
