@@ -1,0 +1,146 @@
+#include "movegen/move_legal.h"
+
+#include "board/attack.h"
+#include "board/move.h"
+#include "board/move_do.h"
+#include "board/piece.h"
+#include "board/square.h"
+#include "movegen/move_evasion.h"
+#include "movegen/move_gen.h"
+
+namespace {
+
+// Both generators list the moves of flagged kinds (castling, promotion, en passant) in full, so
+// a flagged word is pseudo-legal exactly when gen_moves produces it.
+bool generated(int move, const board_t* board) {
+    list_t list;
+    gen_moves(&list, board);
+    return list_contain(&list, move);
+}
+
+// The part shared by move_is_pseudo and quiet_is_pseudo once the word is known to be flagless:
+// a pawn's single or double push onto an empty square that does not promote.
+bool pawn_push_is_pseudo(const board_t* board, int from, int to, int me) {
+    const int forward = PawnMoveInc[me];
+    if (to - from == forward) return true;
+    return to - from == 2 * forward && ((from >> 4) ^ RankMask[me]) == Rank2 &&
+           board->contents[from + forward] == Vacant;
+}
+
+}  // namespace
+
+void gen_legal_moves(list_t* list, board_t* board) {
+    attack_t attack;
+    attack_set(&attack, board);
+    if (attack.checker_count > 0) {
+        gen_legal_evasions(list, board, &attack);
+    } else {
+        gen_moves(list, board);
+        list_filter(list, board, pseudo_is_legal, true);
+    }
+}
+
+bool pseudo_is_legal(int move, board_t* board) {
+    const int me = board->side_to_move;
+    const int opp = colour_opp(me);
+    const int from = move_from(move);
+    const int to = move_to(move);
+
+    // Taking en passant empties two squares of one line at once; only playing it shows whether
+    // that uncovers the king.
+    if (move_is_en_passant(move)) {
+        undo_t undo;
+        move_do(board, move, &undo);
+        const bool attacked = is_attacked(board, board->piece_list[me][0], opp);
+        move_undo(board, move, &undo);
+        return !attacked;
+    }
+
+    // The king (castling included) must not land on an attacked square.
+    if (piece_is_king(board->contents[from])) return !is_attacked(board, to, opp);
+
+    // Any other man may leave its square unless it shields the king, and then only along the
+    // line of the pin, on the same side of the king.
+    if (!is_pinned(board, from, me)) return true;
+    const int king = board->piece_list[me][0];
+    return DeltaIncLine[king - from + DeltaOffset] == DeltaIncLine[king - to + DeltaOffset];
+}
+
+bool move_is_pseudo(int move, board_t* board) {
+    if (move_kind(move) != KindPlain) return generated(move, board);
+    // A plain word never carries a promotion piece; such a word is not a move of the position.
+    if ((move & MoveFlagMask) != 0) return false;
+
+    const int me = board->side_to_move;
+    const int from = move_from(move);
+    const int to = move_to(move);
+    const int piece = board->contents[from];
+    const int target = board->contents[to];
+    if (!piece_is_colour(piece, me)) return false;
+    if (piece_is_colour(target, me)) return false;
+
+    if (piece_is_pawn(piece)) {
+        if (SquareIsPromote[to]) return false;
+        const int forward = PawnMoveInc[me];
+        if (target != Vacant) return to - from == forward + 1 || to - from == forward - 1;
+        return pawn_push_is_pseudo(board, from, to, me);
+    }
+
+    return (piece & DeltaMask[to - from + DeltaOffset]) != 0 && line_is_empty(board, from, to);
+}
+
+bool quiet_is_pseudo(int move, board_t* board) {
+    const int kind = move_kind(move);
+    if (kind == KindCastle) return generated(move, board);
+    if (kind != KindPlain) return false;
+    if ((move & MoveFlagMask) != 0) return false;
+
+    const int me = board->side_to_move;
+    const int from = move_from(move);
+    const int to = move_to(move);
+    const int piece = board->contents[from];
+    if (!piece_is_colour(piece, me)) return false;
+    if (board->contents[to] != Vacant) return false;
+
+    if (piece_is_pawn(piece)) {
+        if (SquareIsPromote[to]) return false;
+        return pawn_push_is_pseudo(board, from, to, me);
+    }
+
+    return (piece & DeltaMask[to - from + DeltaOffset]) != 0 && line_is_empty(board, from, to);
+}
+
+bool board_is_stalemate(board_t* board) {
+    if (board_is_check(board)) return false;
+    list_t list;
+    gen_moves(&list, board);
+    for (int i = 0; i < list.length; i++) {
+        if (pseudo_is_legal(list.moves[i], board)) return false;
+    }
+    return true;
+}
+
+bool board_is_mate(const board_t* board) {
+    attack_t attack;
+    attack_set(&attack, board);
+    return attack.checker_count > 0 && !legal_evasion_exist(board, &attack);
+}
+
+bool board_is_repetition(const board_t* board) {
+    const int clock = board->halfmove_clock;
+    if (clock >= 101) return true;
+    if (clock == 100) {
+        // The fifty-move draw stands unless the hundredth ply has mated.
+        attack_t attack;
+        attack_set(&attack, board);
+        return attack.checker_count == 0 || legal_evasion_exist(board, &attack);
+    }
+
+    // Positions with the same side to move since the last capture or pawn move (the clock). The
+    // one two plies back cannot be the same: each side has moved one man once since then.
+    const int size = board->key_stack_size;
+    for (int back = 4; back <= clock && back <= size; back += 2) {
+        if (board->key_history[size - back] == board->full_key) return true;
+    }
+    return false;
+}

@@ -1,0 +1,29 @@
+// Legality: the test that turns a pseudo-legal move into a legal one, the legal move list, the
+// tests whether a move word from elsewhere (hash table, killer slots) can be played in the
+// current position, and the game-end tests of the search.
+#pragma once
+
+#include "board/board.h"
+#include "board/list.h"
+
+// Every legal move of the side to move: the evasions when in check, otherwise the pseudo-legal
+// moves that leave the own king safe, in generation order.
+void gen_legal_moves(list_t* list, board_t* board);
+
+// Whether a pseudo-legal move leaves the own king unattacked. Exact for the moves of gen_moves
+// when the side to move is not in check, and for pseudo-legal evasions. An en-passant capture is
+// played and taken back to see it; the board is as before afterwards.
+bool pseudo_is_legal(int move, board_t* board);
+
+// Whether a move word is one of the pseudo-legal moves of the position (gen_moves).
+bool move_is_pseudo(int move, board_t* board);
+// The same for quiet moves only: no capture, promotion or en-passant capture.
+bool quiet_is_pseudo(int move, board_t* board);
+
+// The side to move is not in check and has no legal move.
+bool board_is_stalemate(board_t* board);
+// The side to move is in check and has no legal move.
+bool board_is_mate(const board_t* board);
+// The search's draw test: the fifty-move rule (unless the hundredth ply mates) or a position
+// that has stood before with the same side to move since the last capture or pawn move.
+bool board_is_repetition(const board_t* board);
