@@ -24,8 +24,10 @@ bool on_board(int square) {
     return square_is_ok(square);
 }
 
-// King distance from a delta. A square one step into the margin can lie eight files or ranks
-// away from a king, beyond the table; its true distance is then at least 8.
+// King distance from a delta, safe for any pair of squares: a margin square can lie eight files
+// or ranks from a king, where the table has no entry (or -1); its true distance is then at least
+// 8. The rays of the zone rows reach the king's neighbourhood before the margin, so this bound
+// is a guard, not a case that arises.
 int distance_of(int delta) {
     if (delta < -DeltaOffset || delta > DeltaOffset) return 8;
     int d = Distance[delta + DeltaOffset];

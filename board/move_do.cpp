@@ -26,6 +26,8 @@ void push_key(board_t* board) {
     if (board->key_stack_size >= KeyHistorySize) {
         std::memmove(board->key_history, board->key_history + (KeyHistorySize - KeyHistoryKeep),
                      KeyHistoryKeep * sizeof(board->key_history[0]));
+        std::memset(board->key_history + KeyHistoryKeep, 0,
+                    (KeyHistorySize - KeyHistoryKeep) * sizeof(board->key_history[0]));
         board->key_stack_size = KeyHistoryKeep;
     }
     board->key_history[board->key_stack_size++] = board->full_key;
