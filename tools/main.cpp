@@ -8,6 +8,7 @@
 #include "board/piece.h"
 #include "board/square.h"
 #include "engine/option.h"
+#include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pst.h"
@@ -58,6 +59,7 @@ void tool_init() {
     material_init();
     material_alloc();
     pst_init();
+    eval_init();
 }
 
 int main(int argc, char** argv) {

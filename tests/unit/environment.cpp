@@ -7,6 +7,7 @@
 #include "board/piece.h"
 #include "board/square.h"
 #include "engine/option.h"
+#include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pst.h"
@@ -34,6 +35,7 @@ class EngineEnvironment : public ::testing::Environment {
         material_init();
         material_alloc();
         pst_init();
+        eval_init();
     }
 };
 

@@ -1,0 +1,654 @@
+// The static evaluation. Everything is computed from White's point of view and
+// turned to the side to move at the end. Terms are summed into an opening and
+// an endgame half, blended by the game phase of the material table, then shrunk
+// toward zero when the material says the stronger side cannot (easily) win.
+#include "eval/eval.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "board/attack.h"
+#include "board/board.h"
+#include "board/move.h"
+#include "board/piece.h"
+#include "board/square.h"
+#include "engine/option.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "eval/recog.h"
+#include "search/see.h"
+
+namespace {
+
+// The evaluation's own weights, in 256ths (256 = a factor of 1).
+int ActivityScale = 256;
+int KingSafetyScale = 256;
+int PassedPawnScale = 256;
+
+bool LazyEvalOn = true;
+int LazyMargin = 200;
+bool CastledShelterMode = false;
+int ShelterMaterialMargin = 1700;
+
+// 1 for the squares a piece of the colour may move to (empty, or holding an
+// enemy man), 0 for its own men and the margin.
+int MoveCountUnit[2][256];
+// How much each kind of piece near the enemy king adds to the attack.
+int AttackerWeight[256];
+// The attack grows with the number of attackers, in 256ths of the full weight.
+const int AttackerCountScale[16] = {0,   0,   128, 192, 224, 240, 248, 252,
+                                    254, 255, 256, 256, 256, 256, 256, 256};
+
+// Outposts: bonus, by 0..63 square, for a knight supported by a pawn of its own
+// colour.
+// clang-format off
+const int KnightOutpost[2][64] = {
+    {
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 2, 5, 10, 10, 5, 2, 0,
+        0, 2, 5, 10, 10, 5, 2, 0,
+        0, 0, 4, 5, 5, 4, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+    },
+    {
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 4, 5, 5, 4, 0, 0,
+        0, 2, 5, 10, 10, 5, 2, 0,
+        0, 2, 5, 10, 10, 5, 2, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+    },
+};
+// clang-format on
+
+constexpr int EvalBound = 29744;
+
+// Reads an integer option clamped to the range offered to the interface:
+// setoption stores any text, and a weight far outside it would overflow the
+// scores (or, for the shelter margin, make its divisor zero).
+int option_in_range(const char* name, int low, int high) {
+    int value = option_get_int(name);
+    if (value < low) value = low;
+    if (value > high) value = high;
+    return value;
+}
+
+int weight_from_option(const char* name) {
+    return (option_in_range(name, 0, 400) * 256 + 50) / 100;
+}
+
+inline int distance(int a, int b) {
+    return Distance[b - a + DeltaOffset];
+}
+
+inline int own_rank(int square, int colour) {
+    return (square >> 4) ^ RankMask[colour];
+}
+
+inline bool same_colour_squares(int a, int b) {
+    return (((a >> 4) + (a & 15)) & 1) == (((b >> 4) + (b & 15)) & 1);
+}
+
+inline int king_square(const board_t* board, int colour) {
+    return board->piece_list[colour][0];
+}
+
+// A bishop of the colour (not a queen) stands on a square of the same colour as
+// square.
+bool has_bishop_on_colour(const board_t* board, int colour, int square) {
+    for (const int* p = board->piece_list[colour]; *p != NoSquare; p++) {
+        const int piece = board->contents[*p];
+        if ((piece & BishopBit) != 0 && (piece & RookBit) == 0 && same_colour_squares(*p, square)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The pawn storm against a king on square: the colour's opponent's most
+// advanced pawns on the king's file and its neighbours, 30 on its sixth rank,
+// 20 on the fifth, 10 on the fourth.
+int storm_penalty(const board_t* board, int square, int colour) {
+    const int opp = colour ^ 1;
+    const int file = square & 15;
+    int penalty = 0;
+    for (int f = file - 1; f <= file + 1; f++) {
+        if (f < FileA || f > FileH) continue;
+        switch (BitLast[board->pawn_ranks[opp][f]]) {
+            case 9:
+                penalty += 30;
+                break;
+            case 8:
+                penalty += 20;
+                break;
+            case 7:
+                penalty += 10;
+                break;
+            default:
+                break;
+        }
+    }
+    return penalty;
+}
+
+// The king stands castled behind an intact pawn cover (the alternative shelter
+// rule). Squares are named from White's side and mirrored top to bottom for
+// Black.
+bool castled_behind_cover(const board_t* board, int colour) {
+    const int mirror = colour == White ? 0 : 0xF0;
+    const int king = king_square(board, colour) ^ mirror;
+    const int pawn = PawnMake[colour];
+    auto at = [&](int square) { return board->contents[square ^ mirror] == pawn; };
+    if (king == G1 || king == H1) {
+        return (at(G2) && (at(H2) || at(H3))) || (at(F2) && at(G3) && at(H2));
+    }
+    if (king == B1 || king == A1) {
+        return (at(B2) && (at(A2) || at(A3))) || (at(C2) && at(B3) && at(A2));
+    }
+    return false;
+}
+
+struct eval_state_t {
+    const board_t* board;
+    material_info_t material;
+    pawn_info_t pawn;
+    int scale[2];
+    int op;
+    int eg;
+};
+
+// The draw rules that look at where the men stand: a rook pawn with the wrong
+// bishop, a lone pawn file blocked by the enemy king, a knight's pawn stopped
+// in front.
+void apply_scale_rules(eval_state_t* st) {
+    const board_t* board = st->board;
+    for (int me = 0; me < 2; me++) {
+        const int opp = me ^ 1;
+        const int flags = st->material.side_flags[me];
+        const int lone = st->pawn.lone_file_square[me];
+        const int opp_king = king_square(board, opp);
+
+        if ((flags & WrongBishopTestFlag) != 0 && lone != 0 &&
+            ((lone & 15) == FileA || (lone & 15) == FileH)) {
+            const int promote = (lone & 15) | PromoteRank[me];
+            if (distance(opp_king, promote) <= 1 && !has_bishop_on_colour(board, me, promote)) {
+                st->scale[me] = 0;
+            }
+        }
+        if ((flags & BlockedFileTestFlag) != 0 && lone != 0) {
+            if ((opp_king & 15) == (lone & 15) && (lone >> 4) < own_rank(opp_king, me) &&
+                !has_bishop_on_colour(board, me, opp_king)) {
+                st->scale[me] = 1;
+            }
+        }
+        if ((flags & KnightPawnTestFlag) != 0) {
+            const int pawn = board->pawn_list[me][0];
+            if (pawn != NoSquare && (opp_king & 15) == (pawn & 15) &&
+                own_rank(pawn, me) < own_rank(opp_king, me) && own_rank(pawn, me) <= 9) {
+                st->scale[me] = 1;
+            }
+        }
+    }
+}
+
+// Trapped and blocked pieces, from White's point of view; per colour, the
+// colour's own penalty.
+void eval_patterns(const board_t* board, int op[2], int eg[2]) {
+    const int* c = board->contents;
+    op[White] = op[Black] = eg[White] = eg[Black] = 0;
+
+    // A bishop caught on the rim behind an enemy pawn.
+    if ((c[A7] == WhiteBishop && c[B6] == BlackPawn) ||
+        (c[B8] == WhiteBishop && c[C7] == BlackPawn)) {
+        op[White] -= 100;
+        eg[White] -= 100;
+    }
+    if ((c[H7] == WhiteBishop && c[G6] == BlackPawn) ||
+        (c[G8] == WhiteBishop && c[F7] == BlackPawn)) {
+        op[White] -= 100;
+        eg[White] -= 100;
+    }
+    if ((c[A2] == BlackBishop && c[B3] == WhitePawn) ||
+        (c[B1] == BlackBishop && c[C2] == WhitePawn)) {
+        op[Black] -= 100;
+        eg[Black] -= 100;
+    }
+    if ((c[H2] == BlackBishop && c[G3] == WhitePawn) ||
+        (c[G1] == BlackBishop && c[F2] == WhitePawn)) {
+        op[Black] -= 100;
+        eg[Black] -= 100;
+    }
+
+    // Half trapped: one rank further out, it can still get away at some cost.
+    if (c[A6] == WhiteBishop && c[B5] == BlackPawn) {
+        op[White] -= 50;
+        eg[White] -= 50;
+    }
+    if (c[H6] == WhiteBishop && c[G5] == BlackPawn) {
+        op[White] -= 50;
+        eg[White] -= 50;
+    }
+    if (c[A3] == BlackBishop && c[B4] == WhitePawn) {
+        op[Black] -= 50;
+        eg[Black] -= 50;
+    }
+    if (c[H3] == BlackBishop && c[G4] == WhitePawn) {
+        op[Black] -= 50;
+        eg[Black] -= 50;
+    }
+
+    // A blocked centre pawn at home shuts its bishop in.
+    if (c[D2] == WhitePawn && c[D3] != Vacant && c[C1] == WhiteBishop) op[White] -= 50;
+    if (c[E2] == WhitePawn && c[E3] != Vacant && c[F1] == WhiteBishop) op[White] -= 50;
+    if (c[D7] == BlackPawn && c[D6] != Vacant && c[C8] == BlackBishop) op[Black] -= 50;
+    if (c[E7] == BlackPawn && c[E6] != Vacant && c[F8] == BlackBishop) op[Black] -= 50;
+
+    // A rook shut in by its own uncastled king.
+    if ((c[C1] == WhiteKing || c[B1] == WhiteKing) &&
+        (c[A1] == WhiteRook || c[A2] == WhiteRook || c[B1] == WhiteRook)) {
+        op[White] -= 50;
+    }
+    if ((c[F1] == WhiteKing || c[G1] == WhiteKing) &&
+        (c[H1] == WhiteRook || c[H2] == WhiteRook || c[G1] == WhiteRook)) {
+        op[White] -= 50;
+    }
+    if ((c[C8] == BlackKing || c[B8] == BlackKing) &&
+        (c[A8] == BlackRook || c[A7] == BlackRook || c[B8] == BlackRook)) {
+        op[Black] -= 50;
+    }
+    if ((c[F8] == BlackKing || c[G8] == BlackKing) &&
+        (c[H8] == BlackRook || c[H7] == BlackRook || c[G8] == BlackRook)) {
+        op[Black] -= 50;
+    }
+}
+
+// Squares a slider reaches from square along step, plus the first man it meets
+// if that man may be taken.
+inline int slide_count(const board_t* board, const int* unit, int square, int step) {
+    int n = 0;
+    int s = square + step;
+    while (board->contents[s] == Vacant) {
+        n++;
+        s += step;
+    }
+    return n + unit[board->contents[s]];
+}
+
+// Mobility and placement of the pieces, per colour in that colour's own favour.
+void eval_pieces(const eval_state_t* st, int mo[2], int me[2]) {
+    const board_t* board = st->board;
+    for (int colour = 0; colour < 2; colour++) {
+        const int opp = colour ^ 1;
+        const int* unit = MoveCountUnit[colour];
+        const int opp_king = king_square(board, opp);
+        mo[colour] = me[colour] = 0;
+
+        for (const int* p = board->piece_list[colour] + 1; *p != NoSquare; p++) {
+            const int from = *p;
+            const int piece = board->contents[from];
+
+            if ((piece & KnightBit) != 0) {
+                int n = 0;
+                for (const int* inc = KnightInc; *inc != 0; inc++)
+                    n += unit[board->contents[from + *inc]];
+                mo[colour] += 4 * n - 16;
+                me[colour] += 4 * n - 16;
+                // An outpost supported by a pawn from behind; twice when both pawns
+                // support it.
+                const int pawn = PawnMake[colour];
+                const int back = -PawnMoveInc[colour];
+                const int bonus = KnightOutpost[colour][SquareTo64[from]];
+                if (board->contents[from + back - 1] == pawn) mo[colour] += bonus;
+                if (board->contents[from + back + 1] == pawn) mo[colour] += bonus;
+            } else if ((piece & QueenBits) == BishopBit) {
+                int m = -6;
+                for (const int* inc = BishopInc; *inc != 0; inc++)
+                    m += slide_count(board, unit, from, *inc);
+                mo[colour] += 5 * m;
+                me[colour] += 5 * m;
+            } else if ((piece & QueenBits) == RookBit) {
+                int m = -7;
+                for (const int* inc = RookInc; *inc != 0; inc++)
+                    m += slide_count(board, unit, from, *inc);
+                const int file = from & 15;
+                if (board->pawn_ranks[colour][file] != 0) {
+                    mo[colour] += 2 * m - 10;
+                    me[colour] += 4 * m - 10;
+                } else {
+                    mo[colour] += 2 * m;
+                    me[colour] += 4 * m;
+                    if (board->pawn_ranks[opp][file] == 0) {  // a fully open file
+                        mo[colour] += 10;
+                        me[colour] += 10;
+                    }
+                    if ((st->material.side_flags[opp] & KingDangerFlag) != 0) {
+                        const int gap = std::abs(file - (opp_king & 15));
+                        if (gap == 0) {
+                            mo[colour] += 20;
+                        } else if (gap == 1) {
+                            mo[colour] += 10;
+                        }
+                    }
+                }
+                if (own_rank(from, colour) == Rank7 &&
+                    ((st->pawn.side_flags[opp] & SecondRankPawnFlag) != 0 ||
+                     own_rank(opp_king, colour) == Rank8)) {
+                    mo[colour] += 20;
+                    me[colour] += 40;
+                }
+            } else if ((piece & QueenBits) == QueenBits) {
+                const int t = 10 - std::abs((from >> 4) - (opp_king >> 4)) -
+                              std::abs((from & 15) - (opp_king & 15));
+                mo[colour] += t;
+                me[colour] += t;
+                if (own_rank(from, colour) == Rank7 &&
+                    ((st->pawn.side_flags[opp] & SecondRankPawnFlag) != 0 ||
+                     own_rank(opp_king, colour) == Rank8)) {
+                    mo[colour] += 10;
+                    me[colour] += 20;
+                }
+            }
+        }
+    }
+}
+
+// King safety (opening only), per colour in that colour's own favour (always 0
+// or less).
+void eval_king(const eval_state_t* st, int king[2]) {
+    const board_t* board = st->board;
+    for (int colour = 0; colour < 2; colour++) {
+        king[colour] = 0;
+        if ((st->material.side_flags[colour] & KingDangerFlag) == 0) continue;
+        const int opp = colour ^ 1;
+        const int square = king_square(board, colour);
+
+        int shelter = 0;
+        if (!(CastledShelterMode && castled_behind_cover(board, colour))) {
+            const int here = king_cover_penalty(board, &st->material, square, colour);
+            int best = here;
+            const int king_side = colour == White ? WhiteKingSide : BlackKingSide;
+            const int queen_side = colour == White ? WhiteQueenSide : BlackQueenSide;
+            if ((board->castle_rights & king_side) != 0) {
+                const int s =
+                    king_cover_penalty(board, &st->material, colour == White ? G1 : G8, colour);
+                if (s < best) best = s;
+            }
+            if ((board->castle_rights & queen_side) != 0) {
+                const int s =
+                    king_cover_penalty(board, &st->material, colour == White ? B1 : B8, colour);
+                if (s < best) best = s;
+            }
+            shelter = (here + best) / 2;
+        }
+        king[colour] = -(shelter + storm_penalty(board, square, colour));
+
+        int weight = 0;
+        int count = 0;
+        for (const int* p = board->piece_list[opp] + 1; *p != NoSquare; p++) {
+            const int piece = board->contents[*p];
+            if (piece_attack_king(board, piece, *p, square)) {
+                weight += AttackerWeight[piece];
+                count++;
+            }
+        }
+        if (count > 15) count = 15;
+        king[colour] -= (weight * AttackerCountScale[count] * 20) / 256;
+    }
+}
+
+// Passed pawns, per colour in that colour's own favour.
+void eval_passed(const eval_state_t* st, int po[2], int pe[2]) {
+    const board_t* board = st->board;
+    for (int colour = 0; colour < 2; colour++) {
+        const int opp = colour ^ 1;
+        po[colour] = pe[colour] = 0;
+        const int own_king = king_square(board, colour);
+        const int opp_king = king_square(board, opp);
+        const int inc = PawnMoveInc[colour];
+
+        for (int files = st->pawn.passed_files[colour]; files != 0; files &= files - 1) {
+            const int file = BitFirst[files & -files];
+            const int rank = BitLast[board->pawn_ranks[colour][file]];
+            const int square = (rank * 16 + file) ^ (colour == White ? 0 : 0xF0);
+            const int front = square + inc;
+            const int promote = file | PromoteRank[colour];
+
+            po[colour] += quad(10, 70, rank);
+
+            bool unstoppable = false;
+            if (board->piece_count[opp] < 2) {
+                // (i) Nothing of its own in the way, and the enemy king outside its
+                // square.
+                bool path_free = true;
+                for (int s = front; s != promote + inc; s += inc) {
+                    const int piece = board->contents[s];
+                    if (piece != Vacant && (piece & colour_flag(colour)) != 0) {
+                        path_free = false;
+                        break;
+                    }
+                }
+                const int start = rank == Rank2 ? front : square;
+                const int tempo = board->side_to_move == opp ? 1 : 0;
+                if (path_free && distance(opp_king, promote) > distance(start, promote) + tempo) {
+                    unstoppable = true;
+                } else if (distance(own_king, promote) <= 1 && distance(own_king, square) <= 1 &&
+                           !((file == FileA || file == FileH) && (own_king & 15) == file)) {
+                    // (ii) Its own king escorts it to the promotion square.
+                    unstoppable = true;
+                }
+            }
+
+            int base;
+            if (unstoppable) {
+                base = 920;
+            } else if (board->contents[front] == Vacant &&
+                       see_move(move_make(square, front), board) >= 0) {
+                base = 180;
+            } else {
+                base = 120;
+            }
+            base = base - 5 * distance(front, own_king) + 20 * distance(front, opp_king);
+
+            pe[colour] += 20;
+            if (base > 0) pe[colour] += quad(0, base, rank);
+        }
+    }
+}
+
+template <bool Trace>
+int eval_full(const board_t* board, int alpha, int beta, eval_trace_t* trace) {
+    eval_state_t st;
+    st.board = board;
+
+    if (Trace) std::memset(trace, 0, sizeof(*trace));
+
+    // 1. The two cached tables.
+    material_get_info(&st.material, board);
+    st.scale[White] = st.material.scale[White];
+    st.scale[Black] = st.material.scale[Black];
+    st.op = board->pst_opening;
+    st.eg = board->pst_endgame;
+    pawn_get_info(&st.pawn, board);
+
+    const int phase = st.material.game_phase;
+    if (Trace) {
+        trace->game_phase = phase;
+        trace->ending = st.material.ending;
+        trace->material_scale[White] = st.material.scale[White];
+        trace->material_scale[Black] = st.material.scale[Black];
+        trace->opening[TermPieceSquare][White] = board->pst_opening;
+        trace->endgame[TermPieceSquare][White] = board->pst_endgame;
+    }
+
+    // 2.-4. Draw rules that only shrink the score.
+    apply_scale_rules(&st);
+    if (recog_drawish(board, &st.material)) {
+        st.scale[White] = 1;
+        st.scale[Black] = 1;
+        if (Trace) trace->ending_drawish = true;
+    }
+    if (st.scale[White] > st.material.scale[White]) st.scale[White] = st.material.scale[White];
+    if (st.scale[Black] > st.material.scale[Black]) st.scale[Black] = st.material.scale[Black];
+    if (st.scale[White] == 0 && st.scale[Black] == 0) {
+        if (Trace) {
+            trace->scale[White] = trace->scale[Black] = 0;
+            trace->both_scales_zero = true;
+        }
+        return 0;
+    }
+
+    // 5. Material, pawn structure and the move.
+    const int tempo_op = board->side_to_move == White ? 20 : -20;
+    const int tempo_eg = board->side_to_move == White ? 10 : -10;
+    st.op += st.material.opening_score + st.pawn.opening_score + tempo_op;
+    st.eg += st.material.endgame_score + st.pawn.endgame_score + tempo_eg;
+    if (Trace) {
+        trace->opening[TermMaterial][White] = st.material.opening_score;
+        trace->endgame[TermMaterial][White] = st.material.endgame_score;
+        trace->opening[TermPawnStructure][White] = st.pawn.opening_score;
+        trace->endgame[TermPawnStructure][White] = st.pawn.endgame_score;
+        trace->opening[TermSideToMove][White] = tempo_op;
+        trace->endgame[TermSideToMove][White] = tempo_eg;
+    }
+
+    // 6. Trapped and blocked pieces.
+    int pat_op[2], pat_eg[2];
+    eval_patterns(board, pat_op, pat_eg);
+    st.op += pat_op[White] - pat_op[Black];
+    st.eg += pat_eg[White] - pat_eg[Black];
+    if (Trace) {
+        for (int c = 0; c < 2; c++) {
+            trace->opening[TermPatterns][c] = pat_op[c];
+            trace->endgame[TermPatterns][c] = pat_eg[c];
+        }
+    }
+
+    // 7. A score far outside the window will not be brought back by the remaining
+    // terms.
+    if (LazyEvalOn && board->piece_count[White] > 3 && board->piece_count[Black] > 3) {
+        int v = ((256 - phase) * st.op + phase * st.eg) / 256;
+        if (board->side_to_move == Black) v = -v;
+        if (v - LazyMargin >= beta || v + LazyMargin <= alpha) {
+            if (Trace) {
+                trace->lazy_exit = true;
+                trace->scale[White] = st.scale[White];
+                trace->scale[Black] = st.scale[Black];
+                trace->blended = board->side_to_move == White ? v : -v;
+                trace->score = v;
+            }
+            return v;
+        }
+    }
+
+    // 8.-10. The piece terms.
+    int mo[2], me[2], king[2], po[2], pe[2];
+    eval_pieces(&st, mo, me);
+    eval_king(&st, king);
+    eval_passed(&st, po, pe);
+
+    // 11. Blend by the game phase.
+    const int opening = st.op + (mo[White] - mo[Black]) * ActivityScale / 256 +
+                        (king[White] - king[Black]) * KingSafetyScale / 256 +
+                        (po[White] - po[Black]) * PassedPawnScale / 256;
+    const int endgame = st.eg + (me[White] - me[Black]) * ActivityScale / 256 +
+                        (pe[White] - pe[Black]) * PassedPawnScale / 256;
+    const int sum = endgame * phase + opening * (256 - phase);
+    int v = sum / 256;
+
+    if (Trace) {
+        for (int c = 0; c < 2; c++) {
+            trace->opening[TermMobility][c] = mo[c];
+            trace->endgame[TermMobility][c] = me[c];
+            trace->opening[TermKingSafety][c] = king[c];
+            trace->opening[TermPassedPawns][c] = po[c];
+            trace->endgame[TermPassedPawns][c] = pe[c];
+        }
+        trace->blended = v;
+    }
+
+    // 12. Bishops of opposite colours halve what is left of an advantage.
+    if ((st.material.draw_flags & BishopEndingFlag) != 0 &&
+        !same_colour_squares(board->piece_list[White][1], board->piece_list[Black][1])) {
+        if (st.scale[White] == 16) st.scale[White] = 8;
+        if (st.scale[Black] == 16) st.scale[Black] = 8;
+    }
+
+    // 13. Draw scaling of the side that is ahead.
+    if (sum > 255) {
+        v = v * st.scale[White] / 16;
+    } else if (sum < -255) {
+        v = v * st.scale[Black] / 16;
+    }
+
+    // 14. Keep clear of the mate scores.
+    if (v > EvalBound) v = EvalBound;
+    if (v < -EvalBound) v = -EvalBound;
+    if (board->side_to_move == Black) v = -v;
+
+    if (Trace) {
+        trace->scale[White] = st.scale[White];
+        trace->scale[Black] = st.scale[Black];
+        trace->score = v;
+    }
+    return v;
+}
+
+}  // namespace
+
+void eval_init() {
+    ActivityScale = weight_from_option("Piece Activity");
+    KingSafetyScale = weight_from_option("King Safety");
+    PassedPawnScale = weight_from_option("Passed Pawns");
+    LazyEvalOn = option_get_bool("Osprel Lazy Eval");
+    LazyMargin = option_in_range("Osprel Lazy Eval Margin", 0, 900);
+    CastledShelterMode = option_get_bool("Osprel King Safety");
+    ShelterMaterialMargin = option_in_range("Osprel King Safety Margin", 500, 3000);
+
+    for (int colour = 0; colour < 2; colour++) {
+        for (int p = 0; p < 256; p++) MoveCountUnit[colour][p] = 0;
+        MoveCountUnit[colour][Vacant] = 1;
+        const int opp = colour ^ 1;
+        const int enemy[6] = {PawnMake[opp], KnightBit, BishopBit, RookBit, QueenBits, KingBit};
+        for (int i = 0; i < 6; i++) {
+            const int code = i == 0 ? enemy[0] : (enemy[i] | colour_flag(opp));
+            MoveCountUnit[colour][code] = 1;
+        }
+    }
+
+    for (int p = 0; p < 256; p++) AttackerWeight[p] = 0;
+    AttackerWeight[WhiteKnight] = AttackerWeight[BlackKnight] = 1;
+    AttackerWeight[WhiteBishop] = AttackerWeight[BlackBishop] = 1;
+    AttackerWeight[WhiteRook] = AttackerWeight[BlackRook] = 2;
+    AttackerWeight[WhiteQueen] = AttackerWeight[BlackQueen] = 4;
+}
+
+int king_cover_penalty(const board_t* board, const material_info_t* info, int square, int colour) {
+    const int file = square & 15;
+    const int ahead = BitGE[own_rank(square, colour)];
+    int sum = 0;
+    for (int f = file - 1; f <= file + 1; f++) {
+        if (f < FileA || f > FileH) continue;
+        // The nearest own pawn at or in front of the king's rank on that file.
+        const int d = 11 - BitFirst[board->pawn_ranks[colour][f] & ahead];
+        const int penalty = 36 - d * d;
+        sum += f == file ? 2 * penalty : penalty;
+    }
+    if (CastledShelterMode) {
+        sum = ((info->piece_material[colour ^ 1] / (ShelterMaterialMargin / 100)) * sum) / 100;
+    }
+    if (sum == 0) sum = 11;
+    return sum + storm_penalty(board, square, colour);
+}
+
+int eval(const board_t* board, int alpha, int beta) {
+    return eval_full<false>(board, alpha, beta, nullptr);
+}
+
+int eval_trace(const board_t* board, int alpha, int beta, eval_trace_t* trace) {
+    return eval_full<true>(board, alpha, beta, trace);
+}
