@@ -3,6 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board.h"
+#include "board/fen.h"
+#include "board/list.h"
+#include "board/move.h"
+#include "board/move_do.h"
 #include "engine/event.h"
 #include "engine/io.h"
 #include "engine/option.h"
@@ -10,6 +15,7 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pst.h"
+#include "movegen/move_legal.h"
 #include "search/trans.h"
 
 namespace {
@@ -23,8 +29,58 @@ bool search_running = false;
 bool hold_bestmove = false;
 bool bestmove_owed = false;
 
+// The current position, set by the position command.
+board_t RootBoard;
+
 bool starts_with(const char* line, const char* prefix) {
     return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+}
+
+// Plays the moves of a position command on the root board. A move is played only when it is
+// one of the legal moves of the position reached so far; the first text that is not stops the
+// list, so that a GUI's mistake can never leave an impossible board behind.
+void play_moves(const char* text) {
+    board_t* board = &RootBoard;
+    const char* p = text;
+    while (*p != '\0') {
+        char move_text[6];
+        int n = 0;
+        while (n < 4 && p[n] != '\0') {
+            move_text[n] = p[n];
+            n++;
+        }
+        if (n < 4) return;  // a fragment of a move at the end of the line
+        if (p[4] != '\0' && p[4] != ' ') {
+            move_text[4] = p[4];  // the promotion letter
+            n = 5;
+        }
+        move_text[n] = '\0';
+        p += n;
+
+        int move = move_from_string(move_text, board);
+        if (move == NoMove) return;
+        list_t legal;
+        gen_legal_moves(&legal, board);
+        if (!list_contain(&legal, move)) return;
+        undo_t undo;
+        move_do(board, move, &undo);
+
+        while (*p == ' ') p++;
+    }
+}
+
+// position [startpos | fen <fen>] [moves <move> ...]: anything but a fen sets the start
+// position.
+void on_position(char* line) {
+    char* fen = std::strstr(line, "fen ");
+    char* moves = std::strstr(line, "moves ");
+    if (fen != nullptr) {
+        if (moves != nullptr) moves[-1] = '\0';
+        board_from_fen(&RootBoard, fen + 4);
+    } else {
+        board_from_fen(&RootBoard, StartFen);
+    }
+    if (moves != nullptr) play_moves(moves + 6);
 }
 
 // setoption name <name> value <value>: the name may contain blanks; an option without a value
@@ -63,6 +119,7 @@ void loop() {
     search_running = false;
     hold_bestmove = false;
     bestmove_owed = false;
+    board_from_fen(&RootBoard, StartFen);
     for (;;) handle_line();
 }
 
@@ -82,6 +139,11 @@ void handle_command(char* line) {
     } else if (std::strcmp(line, "isready") == 0) {
         if (!busy) lazy_init();
         send("readyok");
+    } else if (starts_with(line, "position ")) {
+        if (!busy) {
+            lazy_init();
+            on_position(line);
+        }
     } else if (std::strcmp(line, "quit") == 0) {
         std::exit(EXIT_SUCCESS);
     } else if (starts_with(line, "setoption ")) {

@@ -24,5 +24,3 @@ void handle_command(char* line);
 // the first position, go or isready.
 void lazy_init();
 
-// Prints the end-of-search report: the final info line, the hashfull line and bestmove.
-void report_result();
