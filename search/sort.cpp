@@ -1,0 +1,390 @@
+#include "search/sort.h"
+
+#include <initializer_list>
+
+#include "board/move.h"
+#include "board/piece.h"
+#include "board/square.h"
+#include "movegen/move_check.h"
+#include "movegen/move_evasion.h"
+#include "movegen/move_gen.h"
+#include "movegen/move_legal.h"
+#include "search/see.h"
+
+std::uint16_t KillerMoves[KillerPlies][2];
+std::uint16_t HistoryScore[HistoryIndexCount];
+std::uint16_t HistoryGoodCount[HistoryIndexCount];
+std::uint16_t HistoryPlayCount[HistoryIndexCount];
+int StageSequence[256];
+
+namespace {
+
+// Ordering scores. Everything fits the 16-bit score slot of a list: good captures sit above the
+// killers, the killers above every quiet move, and the losing captures below everything.
+constexpr int ScoreHashMove = 32766;
+constexpr int ScoreGoodCapture = 4000;
+constexpr int ScoreLosingCapture = -28000;
+constexpr int ScoreQuiet = -24000;
+constexpr int ScoreKillerA = 4;
+constexpr int ScoreKillerB = 2;
+constexpr int ScoreKillerC = 3;
+constexpr int ScoreKillerD = 1;
+
+// Index of a move in the history tables, or -1 when the origin holds no man (a move word that
+// does not belong to this position).
+int history_slot(int move, const board_t* board) {
+    int piece12 = PieceTo12[board->contents[move_from(move)]];
+    if (piece12 < 0) return -1;
+    return piece12 * 4096 + move_from64(move) * 64 + move_to64(move);
+}
+
+bool ply_is_ok(int ply) {
+    return ply >= 0 && ply < KillerPlies;
+}
+
+// Most valuable victim first, then least valuable attacker; promotions without a capture come
+// after every capture, queen first.
+int capture_order(int move, const board_t* board) {
+    if (move_is_en_passant(move)) return 5;
+    int victim = board->contents[move_to(move)];
+    if (victim != Vacant) {
+        return 6 * PieceOrder[victim] + 5 - PieceOrder[board->contents[move_from(move)]];
+    }
+    return PieceOrder[move_promote(move)] - 5;
+}
+
+// A capture that cannot lose material whatever the reply: the victim is worth at least the man
+// that takes it (or the capturing pawn becomes a queen). Only the others need an exchange test.
+bool capture_is_safe(int move, const board_t* board) {
+    int victim = board->contents[move_to(move)];
+    if (victim == Vacant) return false;      // a promotion without a capture
+    if (move_is_promote(move)) return true;  // a capture that promotes to a queen
+    return ValuePiece[victim] >= ValuePiece[board->contents[move_from(move)]];
+}
+
+// A tactical move that belongs with the losing captures: an under-promotion, or a capture or
+// queen promotion that the exchange evaluation finds losing.
+bool tactical_is_bad(int move, const board_t* board) {
+    if (move_is_en_passant(move)) return false;
+    if (move_is_under_promote(move)) return true;
+    if (capture_is_safe(move, board)) return false;
+    return see_move(move, board) < 0;
+}
+
+void score_captures(list_t* list, const board_t* board) {
+    if (list->length < 2) return;
+    for (int i = 0; i < list->length; i++) {
+        list->scores[i] = static_cast<std::int16_t>(capture_order(list->moves[i], board));
+    }
+}
+
+int quiet_score(int move, const board_t* board) {
+    int slot = history_slot(move, board);
+    return (slot < 0 ? 0 : int(HistoryScore[slot])) + ScoreQuiet;
+}
+
+// The good/played ratio of a quiet move, scaled to HistoryCertain.
+int history_ratio(int move, const board_t* board) {
+    int slot = history_slot(move, board);
+    if (slot < 0) return HistoryCertain;
+    return int(unsigned(HistoryGoodCount[slot]) * unsigned(HistoryCertain) /
+               unsigned(HistoryPlayCount[slot]));
+}
+
+// Fills the current list for the next stage of the full-width sequence; false when the sequence
+// has ended (the iterator then stays at its end and keeps answering NoMove).
+bool sort_stage(sort_t* sort) {
+    list_t* list = &sort->current;
+    const board_t* board = sort->position;
+    switch (StageSequence[sort->next_stage]) {
+        case StageHashMove:
+            list->length = 0;
+            if (sort->hash_move != NoMove) list_add_score(list, sort->hash_move, 0);
+            sort->screen = ScreenHashMove;
+            break;
+        case StageCaptures:
+            gen_captures(list, board);
+            score_captures(list, board);
+            list_sort(list);
+            sort->set_aside.length = 0;
+            sort->screen = ScreenCapture;
+            break;
+        case StageLosingCaptures:
+            list_copy(list, &sort->set_aside);
+            sort->screen = ScreenLosingCapture;
+            break;
+        case StageKillers:
+            list->length = 0;
+            for (int killer : {sort->killer_a, sort->killer_b, sort->killer_c, sort->killer_d}) {
+                if (killer != NoMove) list_add_score(list, killer, 0);
+            }
+            sort->screen = ScreenKiller;
+            break;
+        case StageQuiets:
+            gen_quiet_moves(list, board);
+            if (list->length >= 2) {
+                for (int i = 0; i < list->length; i++) {
+                    list->scores[i] = static_cast<std::int16_t>(quiet_score(list->moves[i], board));
+                }
+            }
+            list_sort(list);
+            sort->screen = ScreenQuiet;
+            break;
+        default:  // StageDone
+            return false;
+    }
+    sort->next_stage++;
+    sort->next_index = 0;
+    return true;
+}
+
+// Fills the current list for the stage of the quiescence sequence; false when it has ended.
+bool sort_stage_qs(sort_t* sort) {
+    int stage = StageSequence[sort->next_stage];
+    list_t* list = &sort->current;
+    board_t* board = sort->position;
+    switch (stage) {
+        case StageQsEvasions:
+            gen_pseudo_evasions(list, board, sort->checkers);
+            if (list->length >= 2) {
+                for (int i = 0; i < list->length; i++) {
+                    int move = list->moves[i];
+                    int score =
+                        move_is_tactical(move, board) ? capture_order(move, board) : ScoreQuiet;
+                    list->scores[i] = static_cast<std::int16_t>(score);
+                }
+            }
+            list_sort(list);
+            sort->screen = ScreenQsEvasion;
+            break;
+        case StageQsCaptures:
+            gen_captures(list, board);
+            score_captures(list, board);
+            list_sort(list);
+            sort->screen = ScreenQsCapture;
+            break;
+        case StageQsChecks:
+            gen_quiet_checks(list, board);
+            sort->screen = ScreenQsCheck;
+            break;
+        default:  // StageDone: the iterator stays at its end
+            return false;
+    }
+    sort->next_stage++;
+    sort->next_index = 0;
+    return true;
+}
+
+bool is_killer(const sort_t* sort, int move) {
+    return move == sort->killer_a || move == sort->killer_b || move == sort->killer_c ||
+           move == sort->killer_d;
+}
+
+}  // namespace
+
+void sort_init() {
+    for (int ply = 0; ply < KillerPlies; ply++) {
+        KillerMoves[ply][0] = NoMove;
+        KillerMoves[ply][1] = NoMove;
+    }
+    for (int i = 0; i < HistoryIndexCount; i++) {
+        HistoryScore[i] = 0;
+        HistoryGoodCount[i] = 1;  // every ratio starts at 1/1
+        HistoryPlayCount[i] = 1;
+    }
+    // clang-format off
+    static const int sequence[] = {
+        StageEvasions, StageDone,                            // StartEvasions
+        StageHashMove, StageCaptures, StageKillers, StageQuiets, StageLosingCaptures,
+        StageDone,                                           // StartMain
+        StageQsEvasions, StageDone,                          // StartQsEvasions
+        StageQsCaptures, StageQsChecks, StageDone,           // StartQsChecks
+        StageQsCaptures, StageDone,                          // StartQsCaptures
+    };
+    // clang-format on
+    static_assert(sizeof(sequence) / sizeof(sequence[0]) == 15, "five sequences");
+    for (int i = 0; i < 256; i++) StageSequence[i] = StageNone;
+    for (int i = 0; i < 15; i++) StageSequence[i] = sequence[i];
+}
+
+void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth_left, int ply,
+               int hash_move) {
+    (void)depth_left;
+    sort->ply = ply;
+    sort->hash_move = hash_move;
+    sort->position = board;
+    sort->checkers = attack;
+    // A ply outside the killer rows (which the search's height limit rules out) has no killers.
+    bool rows = ply_is_ok(ply);
+    sort->killer_a = rows ? KillerMoves[ply][0] : NoMove;
+    sort->killer_b = rows ? KillerMoves[ply][1] : NoMove;
+    sort->killer_c = rows && ply >= 3 ? KillerMoves[ply - 2][0] : NoMove;
+    sort->killer_d = rows && ply >= 3 ? KillerMoves[ply - 2][1] : NoMove;
+    sort->history_value = HistoryCertain;
+    sort->set_aside.length = 0;
+    if (attack->checker_count > 0) {
+        gen_legal_evasions(&sort->current, board, attack);
+        note_moves(&sort->current, board, ply, hash_move);
+        list_sort(&sort->current);
+        sort->next_stage = StartEvasions + 1;
+        sort->screen = ScreenAsIs;
+    } else {
+        sort->current.length = 0;
+        sort->next_stage = StartMain;
+        sort->screen = ScreenAsIs;
+    }
+    sort->next_index = 0;
+}
+
+int sort_next(sort_t* sort) {
+    board_t* board = sort->position;
+    for (;;) {
+        while (sort->next_index < sort->current.length) {
+            int move = sort->current.moves[sort->next_index++];
+            sort->history_value = HistoryCertain;
+            switch (sort->screen) {
+                case ScreenAsIs:
+                    return move;
+                case ScreenHashMove:
+                    if (!move_is_pseudo(move, board)) continue;
+                    break;
+                case ScreenCapture:
+                    if (move == sort->hash_move) continue;
+                    if (tactical_is_bad(move, board)) {
+                        list_add_score(&sort->set_aside, move, 0);
+                        continue;
+                    }
+                    break;
+                case ScreenKiller: {
+                    if (move == sort->hash_move) continue;
+                    bool repeated = false;
+                    for (int i = 0; i < sort->next_index - 1; i++) {
+                        if (sort->current.moves[i] == move) repeated = true;
+                    }
+                    if (repeated || !quiet_is_pseudo(move, board)) continue;
+                    break;
+                }
+                case ScreenQuiet:
+                    if (move == sort->hash_move || is_killer(sort, move)) continue;
+                    if (!pseudo_is_legal(move, board)) continue;
+                    sort->history_value = history_ratio(move, board);
+                    return move;
+                default:  // ScreenLosingCapture, and any screen that only asks for legality
+                    break;
+            }
+            if (pseudo_is_legal(move, board)) return move;
+        }
+        if (!sort_stage(sort)) return NoMove;
+    }
+}
+
+void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool checks) {
+    sort->ply = 0;
+    sort->hash_move = NoMove;
+    sort->killer_a = sort->killer_b = sort->killer_c = sort->killer_d = NoMove;
+    sort->history_value = HistoryCertain;
+    sort->position = board;
+    sort->checkers = attack;
+    if (attack->checker_count > 0) {
+        sort->next_stage = StartQsEvasions;
+    } else {
+        sort->next_stage = checks ? StartQsChecks : StartQsCaptures;
+    }
+    sort->screen = ScreenQsEvasion;
+    sort->current.length = 0;
+    sort->set_aside.length = 0;
+    sort->next_index = 0;
+}
+
+int sort_next_qs(sort_t* sort) {
+    board_t* board = sort->position;
+    for (;;) {
+        while (sort->next_index < sort->current.length) {
+            int move = sort->current.moves[sort->next_index++];
+            switch (sort->screen) {
+                case ScreenQsCapture:
+                    if (tactical_is_bad(move, board)) continue;
+                    break;
+                case ScreenQsCheck:
+                    if (see_move(move, board) < 0) continue;
+                    break;
+                default:  // ScreenQsEvasion
+                    break;
+            }
+            if (pseudo_is_legal(move, board)) return move;
+        }
+        if (!sort_stage_qs(sort)) return NoMove;
+    }
+}
+
+void note_moves(list_t* list, const board_t* board, int ply, int hash_move) {
+    if (list->length < 2) return;
+    bool rows = ply_is_ok(ply);
+    for (int i = 0; i < list->length; i++) {
+        int move = list->moves[i];
+        int score;
+        if (move == hash_move) {
+            score = ScoreHashMove;
+        } else if (move_is_tactical(move, board)) {
+            if (move_is_en_passant(move)) {
+                score = ScoreGoodCapture + 5;
+            } else if (tactical_is_bad(move, board)) {
+                score = capture_order(move, board) + ScoreLosingCapture;
+            } else {
+                score = capture_order(move, board) + ScoreGoodCapture;
+            }
+        } else if (rows && move == KillerMoves[ply][0]) {
+            score = ScoreKillerA;
+        } else if (rows && move == KillerMoves[ply][1]) {
+            score = ScoreKillerB;
+        } else if (rows && ply >= 3 && move == KillerMoves[ply - 2][0]) {
+            score = ScoreKillerC;
+        } else if (rows && ply >= 3 && move == KillerMoves[ply - 2][1]) {
+            score = ScoreKillerD;
+        } else {
+            score = quiet_score(move, board);
+        }
+        list->scores[i] = static_cast<std::int16_t>(score);
+    }
+}
+
+void good_move(int move, const board_t* board, int depth_left, int ply) {
+    if (move_is_tactical(move, board)) return;
+    if (ply_is_ok(ply) && KillerMoves[ply][0] != move) {
+        KillerMoves[ply][1] = KillerMoves[ply][0];
+        KillerMoves[ply][0] = static_cast<std::uint16_t>(move);
+    }
+    int slot = history_slot(move, board);
+    if (slot < 0) return;
+    HistoryScore[slot] = static_cast<std::uint16_t>(HistoryScore[slot] + depth_left * depth_left);
+    // Halve the whole table, rounding up, so that old successes fade but never vanish.
+    while (HistoryScore[slot] >= HistoryHalveAt) {
+        for (int i = 0; i < HistoryIndexCount; i++) {
+            HistoryScore[i] = static_cast<std::uint16_t>((HistoryScore[i] + 1) / 2);
+        }
+    }
+}
+
+namespace {
+
+void history_count(int move, const board_t* board, bool good) {
+    if (move_is_tactical(move, board)) return;
+    int slot = history_slot(move, board);
+    if (slot < 0) return;
+    if (good) HistoryGoodCount[slot]++;
+    HistoryPlayCount[slot]++;
+    if (HistoryPlayCount[slot] >= HistoryHalveAt) {
+        HistoryGoodCount[slot] = static_cast<std::uint16_t>((HistoryGoodCount[slot] + 1) / 2);
+        HistoryPlayCount[slot] = static_cast<std::uint16_t>((HistoryPlayCount[slot] + 1) / 2);
+    }
+}
+
+}  // namespace
+
+void history_good(int move, const board_t* board) {
+    history_count(move, board, true);
+}
+
+void history_bad(int move, const board_t* board) {
+    history_count(move, board, false);
+}
