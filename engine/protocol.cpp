@@ -12,6 +12,7 @@
 #include "engine/io.h"
 #include "engine/option.h"
 #include "engine/util.h"
+#include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pst.h"
@@ -112,6 +113,7 @@ void lazy_init() {
     material_init();
     material_alloc();
     pst_init();
+    eval_init();
 }
 
 void loop() {
