@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # The plain build needs only a compiler and CMake; `make test` installs what the tests need.
 TESTS ?= OFF
 
-.PHONY: build run test clean
+.PHONY: build run test clean bench-eval
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DOSPREL_TESTS=$(TESTS)
@@ -18,3 +18,9 @@ test:
 
 clean:
 	rm -rf $(BUILD)
+
+# Benchmarks print figures only. They need Google Benchmark (installed by tests/run-all.sh).
+bench-eval:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS) --target bench_eval
+	./build/tests/bench/bench_eval
