@@ -10,6 +10,7 @@
 #include "board/fen.h"
 #include "board/list.h"
 #include "board/move.h"
+#include "board/move_do.h"
 #include "board/piece.h"
 #include "movegen/move_legal.h"
 
@@ -298,6 +299,94 @@ TEST_F(SortTest, SearchStartForgetsEverything) {
     EXPECT_EQ(HistoryScore[slot], 0);
     EXPECT_EQ(HistoryGoodCount[slot], 1);
     EXPECT_EQ(HistoryPlayCount[slot], 1);
+}
+
+// Whatever the hash move and the killers hold (moves of other positions, captures, castlings
+// whose rights are gone, promotions), the full-width iterator hands out every legal move exactly
+// once, and in check the quiescence iterator does too. Walked over every node three plies deep
+// from the standard move-generation test positions.
+class SortWalk : public SortTest {
+   protected:
+    std::vector<int> pool;  // moves met anywhere in the walk: hash and killer candidates
+    unsigned seed = 12345;
+    int nodes = 0;
+
+    int pick() {
+        seed = seed * 1103515245u + 12345u;
+        return pool.empty() ? NoMove : pool[(seed >> 8) % pool.size()];
+    }
+
+    static std::vector<int> sorted_moves(std::vector<int> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+
+    void check_node(board_t* board) {
+        list_t legal;
+        gen_legal_moves(&legal, board);
+        std::vector<int> expected(legal.moves, legal.moves + legal.length);
+        for (int m : expected) {
+            if (pool.size() < 4096) {
+                pool.push_back(m);
+            } else {
+                pool[seed % pool.size()] = m;
+            }
+        }
+        attack_t attack;
+        attack_set(&attack, board);
+        const int ply = 5;
+        for (int trial = 0; trial < 3; trial++) {
+            set_killers(ply, pick(), pick());
+            set_killers(ply - 2, pick(), pick());
+            // Every third trial the hash move is a legal move of this very position.
+            int hash = trial == 0 && !expected.empty() ? expected[seed % expected.size()] : pick();
+            sort_t sort;
+            sort_init(&sort, board, &attack, 3, ply, hash);
+            drawn d = draw_all(&sort);
+            ASSERT_EQ(sorted_moves(d.moves), sorted_moves(expected)) << "trial " << trial;
+            if (!d.moves.empty() && trial == 0) {
+                EXPECT_EQ(d.moves[0], hash);
+            }
+        }
+        if (attack.checker_count > 0) {
+            sort_t sort;
+            sort_init_qs(&sort, board, &attack, true);
+            ASSERT_EQ(sorted_moves(draw_all_qs(&sort)), sorted_moves(expected));
+        }
+        nodes++;
+    }
+
+    void walk(board_t* board, int depth) {
+        check_node(board);
+        if (HasFatalFailure() || depth == 0) return;
+        list_t list;
+        gen_legal_moves(&list, board);
+        for (int i = 0; i < list.length && !HasFatalFailure(); i++) {
+            undo_t undo;
+            move_do(board, list.moves[i], &undo);
+            walk(board, depth - 1);
+            move_undo(board, list.moves[i], &undo);
+        }
+    }
+};
+
+TEST_F(SortWalk, EveryLegalMoveExactlyOnce) {
+    const char* const fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        position p(fen);
+        walk(&p.board, 3);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(nodes, 100000);
 }
 
 }  // namespace
