@@ -4,12 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "board/board.h"
 #include "board/fen.h"
+#include "board/list.h"
 #include "board/move.h"
+#include "board/move_do.h"
+#include "board/piece.h"
 #include "board/square.h"
+#include "movegen/move_gen.h"
+#include "movegen/move_legal.h"
 
 namespace {
+
+std::string board_to_fen_text(const board_t& board) {
+    char buffer[FenBufferSize];
+    board_to_fen(&board, buffer, sizeof(buffer));
+    return buffer;
+}
 
 struct see_case {
     const char* fen;
@@ -94,6 +108,84 @@ TEST(See, EveryManOfOneSideAttacksTheSquare) {
     EXPECT_EQ(see_square(&board, E5, 1), 500);
     EXPECT_EQ(see_move(move_from_string("d7e5", &board), &board), 500);
     EXPECT_EQ(see_move(move_from_string("e6e5", &board), &board), 500);
+}
+
+// A second way to the same numbers: play the exchange out on a copy of the board with the
+// move maker, always recapturing with the cheapest man (a pawn reaching the last rank becomes a
+// queen), each side free to stop. Men that have captured really leave their squares here, so
+// every hidden attacker appears by itself.
+int exchange_by_moves(board_t* board, int to, int target_value) {
+    list_t list;
+    gen_captures(&list, board);
+    int best = NoMove;
+    for (int i = 0; i < list.length; i++) {
+        const int move = list.moves[i];
+        if (move_to(move) != to || move_is_en_passant(move)) continue;
+        if (move_is_promote(move) &&
+            move_promote(move) != (QueenBits | colour_flag(board->side_to_move))) {
+            continue;
+        }
+        if (best == NoMove || board->contents[move_from(move)] < board->contents[move_from(best)]) {
+            best = move;
+        }
+    }
+    if (best == NoMove) return 0;
+    if (target_value == 10000) return 10000;
+    int value = ValuePiece[board->contents[move_from(best)]];
+    if (move_is_promote(best)) {
+        target_value += 900;
+        value = 1000;
+    }
+    undo_t undo;
+    move_do(board, best, &undo);
+    const int gain = target_value - exchange_by_moves(board, to, value);
+    move_undo(board, best, &undo);
+    return gain > 0 ? gain : 0;
+}
+
+int see_by_moves(board_t* board, int move) {
+    const int to = move_to(move);
+    int gain = ValuePiece[move_capture(move, board)];
+    int moving = ValuePiece[board->contents[move_from(move)]];
+    if (move_is_promote(move)) {
+        gain += ValuePiece[move_promote(move)] - 100;
+        moving = ValuePiece[move_promote(move)];
+    }
+    undo_t undo;
+    move_do(board, move, &undo);
+    const int answer = exchange_by_moves(board, to, moving);
+    move_undo(board, move, &undo);
+    return gain - answer;
+}
+
+// Every legal capture and promotion of positions from seeded random games. Knights and bishops
+// are both worth 325, so whichever of two equal men takes first the value stays the same.
+TEST(See, AgreesWithTheExchangePlayedOut) {
+    std::mt19937 rng(5);
+    int compared = 0;
+    for (int game = 0; game < 120; game++) {
+        board_t board;
+        board_from_fen(&board,
+                       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+        if (game % 2 == 1)
+            board_from_fen(&board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        for (int ply = 0; ply < 60; ply++) {
+            list_t list;
+            gen_legal_moves(&list, &board);
+            if (list.length == 0) break;
+            for (int i = 0; i < list.length; i++) {
+                const int move = list.moves[i];
+                if (!move_is_tactical(move, &board)) continue;
+                board_t copy = board;
+                EXPECT_EQ(see_move(move, &board), see_by_moves(&copy, move))
+                    << board_to_fen_text(board) << " " << move;
+                compared++;
+            }
+            undo_t undo;
+            move_do(&board, list.moves[rng() % static_cast<unsigned>(list.length)], &undo);
+        }
+    }
+    EXPECT_GT(compared, 1000);
 }
 
 }  // namespace
