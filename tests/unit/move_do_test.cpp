@@ -18,6 +18,7 @@
 #include "board/move.h"
 #include "board/piece.h"
 #include "board/square.h"
+#include "movegen/move_legal.h"
 
 namespace {
 
@@ -383,6 +384,28 @@ TEST(MoveDo, KeyHistoryWindowOverALongGame) {
         ASSERT_LE(board->key_stack_size, KeyHistorySize);
     }
     for (std::uint64_t x : g->guard) EXPECT_EQ(x, 0x5A5A5A5A5A5A5A5AULL);
+}
+
+// A repetition that happens just as the full history drops its older half is still found.
+TEST(MoveDo, RepetitionAcrossTheHistoryWindow) {
+    auto board = make_board(Start);
+    const char* cycle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    undo_t undo;
+    int ply = 0;
+    for (; ply < KeyHistorySize - 2; ply++) {
+        move_do(board.get(), parse(cycle[ply % 4], board.get()), &undo);
+    }
+    // Knights on f3 and f6; the pawn move restarts the clock, and the knights then go back and
+    // return, so the position after e2e4 comes again four plies later. The history is full at the
+    // third of these moves.
+    const char* tail[5] = {"e2e4", "f6g8", "f3g1", "g8f6", "g1f3"};
+    for (int i = 0; i < 5; i++) {
+        move_do(board.get(), parse(tail[i], board.get()), &undo);
+        EXPECT_EQ(board_is_repetition(board.get()), i == 4) << tail[i];
+        EXPECT_LE(board->key_stack_size, KeyHistorySize);
+    }
+    EXPECT_EQ(board->halfmove_clock, 4);
+    EXPECT_LT(board->key_stack_size, KeyHistorySize);
 }
 
 }  // namespace
