@@ -126,6 +126,35 @@ TEST(Eval, KingCoverPenalty) {
     }
 }
 
+// The alternative shelter rule: a king castled behind an intact cover has no shelter penalty,
+// and otherwise the penalty grows with the enemy's pieces.
+TEST(Eval, CastledShelterMode) {
+    const board_t castled = from_fen("3qk2r/8/8/8/8/8/6PP/6K1 w - - 0 1");
+    const board_t bare = from_fen("r2qk3/8/8/8/8/8/5P1P/6K1 w - - 0 1");
+    material_info_t info;
+    material_get_info(&info, &bare);
+    eval_trace_t trace;
+    eval_trace(&castled, -30000, 30000, &trace);
+    const int king_default = trace.opening[TermKingSafety][White];
+    EXPECT_EQ(king_cover_penalty(&bare, &info, G1, White), 72);
+
+    option_set("Osprel King Safety", "true");
+    eval_init();
+    eval_trace(&castled, -30000, 30000, &trace);
+    // f-file bare (36), g2 and h2 at home: the default rule charges 36, the castled rule 0.
+    EXPECT_EQ(trace.opening[TermKingSafety][White], king_default + 36);
+    // 72 scaled by the enemy's 1475 of pieces: (1475 / 17) * 72 / 100.
+    EXPECT_EQ(king_cover_penalty(&bare, &info, G1, White), 86 * 72 / 100);
+    // A margin set far below its range is held at the range's end (500), never dividing by 0.
+    option_set("Osprel King Safety Margin", "0");
+    eval_init();
+    EXPECT_EQ(king_cover_penalty(&bare, &info, G1, White), (1475 / 5) * 72 / 100);
+
+    option_set("Osprel King Safety Margin", "1700");
+    option_set("Osprel King Safety", "false");
+    eval_init();
+}
+
 // The early exit: only with more than three pieces (king included) on each side, and then it
 // returns the blended score of the cheap terms, before the piece terms and the draw scaling.
 TEST(Eval, LazyExit) {
