@@ -43,6 +43,7 @@ bool starts_with(const char* line, const char* prefix) {
 void play_moves(const char* text) {
     board_t* board = &RootBoard;
     const char* p = text;
+    while (*p == ' ') p++;
     while (*p != '\0') {
         char move_text[6];
         int n = 0;
