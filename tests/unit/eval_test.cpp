@@ -365,6 +365,8 @@ TEST(Eval, ColourSymmetry) {
             const int a = eval(&board, -window, window + 1);
             const int b = eval(&flipped, -window, window + 1);
             EXPECT_EQ(a, b) << fen_of(board) << " / " << fen_of(flipped) << " window " << window;
+            eval_trace_t trace;
+            EXPECT_EQ(eval_trace(&board, -window, window + 1, &trace), a) << fen_of(board);
         }
     }
 }
