@@ -272,11 +272,14 @@ void normalise_ending(int list[], const board_t* board, int side) {
 }
 
 // The rook-pawn part of the king and pawn test: the defending king near the corner, or the
-// attacking king shut in on the rook file by a defending king on the c-file.
+// attacking king shut in on the rook file by a defending king on the c-file. A pawn already on
+// the seventh with its king behind it is the exception: the defender cannot get in front of it
+// (b7 and b8 are covered) and the pawn queens, so the attacking king must stand in front.
 static bool kpk_rook_pawn_draw(int pawn, int strong_king, int weak_king) {
     if (square_file(pawn) != FileA) return false;
     if (distance(weak_king, A8) <= 1) return true;
-    if (square_file(strong_king) == FileA) {
+    if (square_file(strong_king) == FileA &&
+        (square_rank(pawn) < Rank7 || square_rank(strong_king) > square_rank(pawn))) {
         // A pawn on its second rank may still step twice, so it counts as one rank further.
         const int rank = square_rank(pawn) == Rank2 ? Rank3 : square_rank(pawn);
         if (square_file(weak_king) == FileC && square_rank(weak_king) > rank) return true;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "board/piece.h"
 #include "engine/option.h"
 
@@ -78,6 +79,23 @@ TEST_F(MaterialTable, StartPosition) {
     EXPECT_EQ(info.side_flags[Black], KingDangerFlag);
     EXPECT_EQ(info.piece_material[White], 2 * 325 + 2 * 325 + 2 * 500 + 975);
     EXPECT_EQ(info.piece_material[Black], 3275);
+}
+
+TEST_F(MaterialTable, ReadsTheBoardsOwnCountsAndSignature) {
+    // Set up from FEN, the record depends on the men alone, not on where they stand.
+    auto a = std::make_unique<board_t>();
+    auto b = std::make_unique<board_t>();
+    board_from_fen(a.get(), "4k3/8/8/8/8/8/1B6/RB2K3 w - - 0 1");
+    board_from_fen(b.get(), "1B2k3/8/8/8/3B4/8/8/R3K3 b - - 0 1");
+    ASSERT_EQ(a->material_sig, b->material_sig);
+    material_info_t ia, ib;
+    material_get_info(&ia, a.get());
+    material_clear();
+    material_get_info(&ib, b.get());
+    EXPECT_EQ(ia.opening_score, 500 + 650 + 50);
+    EXPECT_EQ(ia.endgame_score, 500 + 630 + 70);
+    EXPECT_EQ(ia.signature, static_cast<std::uint32_t>(a->material_sig >> 32));
+    EXPECT_EQ(std::memcmp(&ia, &ib, sizeof ia), 0);
 }
 
 TEST_F(MaterialTable, BalancePhaseAndBishopPair) {

@@ -125,6 +125,9 @@ TEST(RecogDraw, KingAndPawnAgainstKing) {
         {"8/6k1/8/7P/8/8/8/4K3 w - - 0 1", true, "h-pawn, defender next to h8"},
         {"8/2k5/K7/P7/8/8/8/8 w - - 0 1", true, "attacking king shut in on the a-file"},
         {"8/8/K7/P1k5/8/8/8/8 w - - 0 1", false, "defending king not above the pawn"},
+        {"K1k5/P7/8/8/8/8/8/8 w - - 0 1", true, "the king stuck in the corner: stalemate"},
+        {"2k5/P7/K7/8/8/8/8/8 b - - 0 1", false, "a7 queens: b7 and b8 are covered"},
+        {"2k5/P7/8/K7/8/8/8/8 w - - 0 1", false, "a7 queens with check"},
         {"8/8/8/8/2k5/K7/P7/8 w - - 0 1", true, "a second-rank pawn counts from the third"},
         {"8/8/8/8/8/K1k5/P7/8 w - - 0 1", false, "a second-rank pawn counts from the third"},
     };
