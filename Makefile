@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # The plain build needs only a compiler and CMake; `make test` installs what the tests need.
 TESTS ?= OFF
 
-.PHONY: build run test clean bench-eval
+.PHONY: build run test clean bench-eval bench-search
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DOSPREL_TESTS=$(TESTS)
@@ -24,3 +24,9 @@ bench-eval:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j$(JOBS) --target bench_eval
 	./build/tests/bench/bench_eval
+
+# osprel-tool bench beside Stockfish's own bench, nodes per second and their ratio.
+bench-search:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS) --target osprel-tool
+	sh tests/bench/search_bench.sh ./build/osprel-tool
