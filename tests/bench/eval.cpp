@@ -4,7 +4,10 @@
 #include "eval/eval.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -126,6 +129,28 @@ BENCHMARK(BM_EvalNoLazyExit);
 BENCHMARK(BM_EvalFullWindow);
 BENCHMARK(BM_LazyExitShare)->Iterations(1);
 
+// Stockfish's own benchmark on the same machine in the same run, for scale: nearly every node of
+// its search runs its (network) evaluation, so its nodes per second bound its evaluations per
+// second in a search from above.
+void stockfish_reference() {
+    std::FILE* pipe = popen("/usr/games/stockfish bench 16 1 10 2>&1", "r");
+    if (pipe == nullptr) return;
+    char line[256];
+    while (std::fgets(line, sizeof(line), pipe) != nullptr) {
+        if (std::strncmp(line, "Nodes/second", 12) == 0) {
+            std::printf("stockfish bench 16 1 10 (one thread, whole search): %s", line);
+        }
+    }
+    pclose(pipe);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (access("/usr/games/stockfish", X_OK) == 0) stockfish_reference();
+    return 0;
+}
