@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "engine/option.h"
+#include "engine/protocol.h"
 #include "engine/util.h"
+#include "search/search.h"
 
 namespace {
 
@@ -183,4 +185,25 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
             limits->soft_limit > total * HardShare ? limits->soft_limit : total * HardShare;
         limits->hard_limit = time < hard ? time : hard;
     }
+}
+
+void parse_go(const char* line) {
+    go_command_t command;
+    go_parse(line, &command);
+
+    search_clear();
+    go_limits_t limits;
+    go_limits(&command, SearchInput.root_board.side_to_move, &limits);
+    SearchInput.until_stop = limits.until_stop;
+    SearchInput.depth_capped = limits.depth_capped;
+    SearchInput.depth_cap = limits.depth_cap;
+    SearchInput.clock_capped = limits.clock_capped;
+    SearchInput.soft_limit = limits.soft_limit;
+    SearchInput.hard_limit = limits.hard_limit;
+
+    // A ponder or infinite search holds its bestmove until stop or ponderhit releases it.
+    protocol_begin_search(command.ponder || command.infinite);
+    search();
+    search_update_current();
+    if (!protocol_end_search()) report_result();
 }

@@ -37,3 +37,8 @@ void go_parse(const char* line, go_command_t* command);
 // Computes the limits for the side to move (0 white, 1 black) from the command and the options
 // "Search Depth", "Search Time" and "Ponder".
 void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limits);
+
+// The go command: parses the line, sets the limits of the search input, runs the search and
+// prints its report, or holds the report back for a ponder or infinite search until stop or
+// ponderhit.
+void parse_go(const char* line);

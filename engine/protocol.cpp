@@ -9,6 +9,7 @@
 #include "board/move.h"
 #include "board/move_do.h"
 #include "engine/event.h"
+#include "engine/go.h"
 #include "engine/io.h"
 #include "engine/option.h"
 #include "engine/util.h"
@@ -17,6 +18,7 @@
 #include "eval/pawn.h"
 #include "eval/pst.h"
 #include "movegen/move_legal.h"
+#include "search/search.h"
 #include "search/trans.h"
 
 namespace {
@@ -30,9 +32,6 @@ bool search_running = false;
 bool hold_bestmove = false;
 bool bestmove_owed = false;
 
-// The current position, set by the position command.
-board_t RootBoard;
-
 bool starts_with(const char* line, const char* prefix) {
     return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
 }
@@ -41,7 +40,7 @@ bool starts_with(const char* line, const char* prefix) {
 // one of the legal moves of the position reached so far; the first text that is not stops the
 // list, so that a GUI's mistake can never leave an impossible board behind.
 void play_moves(const char* text) {
-    board_t* board = &RootBoard;
+    board_t* board = &SearchInput.root_board;
     const char* p = text;
     while (*p == ' ') p++;
     while (*p != '\0') {
@@ -78,9 +77,9 @@ void on_position(char* line) {
     char* moves = std::strstr(line, "moves ");
     if (fen != nullptr) {
         if (moves != nullptr) moves[-1] = '\0';
-        board_from_fen(&RootBoard, fen + 4);
+        board_from_fen(&SearchInput.root_board, fen + 4);
     } else {
-        board_from_fen(&RootBoard, StartFen);
+        board_from_fen(&SearchInput.root_board, StartFen);
     }
     if (moves != nullptr) play_moves(moves + 6);
 }
@@ -122,7 +121,8 @@ void loop() {
     search_running = false;
     hold_bestmove = false;
     bestmove_owed = false;
-    board_from_fen(&RootBoard, StartFen);
+    search_clear();
+    board_from_fen(&SearchInput.root_board, StartFen);
     for (;;) handle_line();
 }
 
@@ -139,9 +139,24 @@ void handle_command(char* line) {
 
     if (starts_with(line, "debug ")) {
         // Nothing to switch: the engine has no debug output.
+    } else if (starts_with(line, "go ")) {
+        if (!busy) {
+            lazy_init();
+            parse_go(line);
+        }
     } else if (std::strcmp(line, "isready") == 0) {
         if (!busy) lazy_init();
         send("readyok");
+    } else if (std::strcmp(line, "ponderhit") == 0) {
+        if (search_running) {
+            // The opponent played the expected move: the search goes on under the limits set
+            // at go, and reports as soon as they are reached.
+            SearchInput.until_stop = false;
+            hold_bestmove = false;
+        } else if (bestmove_owed) {
+            report_result();
+            bestmove_owed = false;
+        }
     } else if (starts_with(line, "position ")) {
         if (!busy) {
             lazy_init();
@@ -151,6 +166,14 @@ void handle_command(char* line) {
         std::exit(EXIT_SUCCESS);
     } else if (starts_with(line, "setoption ")) {
         if (!busy) on_setoption(line);
+    } else if (std::strcmp(line, "stop") == 0) {
+        if (search_running) {
+            SearchInfo.stop_seen = true;
+            hold_bestmove = false;
+        } else if (bestmove_owed) {
+            report_result();
+            bestmove_owed = false;
+        }
     } else if (std::strcmp(line, "uci") == 0) {
         send("id name Osprel II 3.1.2SE");
         send("id author Orvik Brundell and Iselmo Morvane");
@@ -163,5 +186,38 @@ void handle_command(char* line) {
 }
 
 void event() {
-    while (input_available()) handle_line();
+    // Once stop has been seen the search is about to unwind: further input waits until the
+    // search has ended and the loop reads it.
+    while (!SearchInfo.stop_seen && input_available()) handle_line();
+}
+
+void protocol_begin_search(bool hold) {
+    search_running = true;
+    hold_bestmove = hold;
+    bestmove_owed = false;
+}
+
+bool protocol_end_search() {
+    search_running = false;
+    bestmove_owed = hold_bestmove;
+    return bestmove_owed;
+}
+
+void report_result() {
+    send("info time %.0f nodes %lld nps %.0f cpuload %.0f", SearchCurrent.elapsed * 1000.0,
+         static_cast<long long>(SearchCurrent.node_count), SearchCurrent.nodes_per_second,
+         SearchCurrent.cpu_load * 1000.0);
+    trans_stats(Trans);
+
+    const best_line_t* best = &SearchBest[0];
+    char move_text[8];
+    move_to_string(best->line_move, move_text, sizeof move_text);
+    if (best->line_pv[0] == best->line_move && best->line_pv[0] != NoMove &&
+        move_is_ok(best->line_pv[1])) {
+        char ponder_text[8];
+        move_to_string(best->line_pv[1], ponder_text, sizeof ponder_text);
+        send("bestmove %s ponder %s", move_text, ponder_text);
+    } else {
+        send("bestmove %s", move_text);
+    }
 }
