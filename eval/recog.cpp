@@ -206,6 +206,10 @@ bool recog_draw(const board_t* board) {
 bool recog_drawish(const board_t* board, const material_info_t* info) {
     const int owner = pawn_owner(info->ending);
     if (owner == NoColour) return false;
+    // The rules read the list by position, so the board must hold the men the class promises; a
+    // record cached for other material (a signature clash) must not send them past the list.
+    const int men = info->ending >= EndingKRPKR ? 5 : 4;
+    if (board->man_count != men) return false;
 
     int list[RecogListSize];
     normalise_ending(list, board, owner);

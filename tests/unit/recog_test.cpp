@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -230,6 +231,18 @@ TEST(RecogDrawish, OtherMaterialIsNeverDrawish) {
         {"8/8/4k3/4p3/8/8/4P3/4K3 w - - 0 1", false, "pawn against pawn"},
     };
     for (const row& r : rows) check_drawish(r);
+}
+
+TEST(RecogDrawish, RecordForOtherMaterialIsIgnored) {
+    // A material record that does not describe the board (two signatures that clash in the
+    // table) must not make the rules read squares the board does not have.
+    auto board = board_of("8/8/4k3/8/4P3/8/8/4K3 w - - 0 1");
+    material_info_t info;
+    material_get_info(&info, board.get());
+    for (int ending : {EndingKRPKR, EndingKBKBP, EndingKQKP, EndingKNPK}) {
+        info.ending = static_cast<std::uint8_t>(ending);
+        EXPECT_FALSE(recog_drawish(board.get(), &info)) << ending;
+    }
 }
 
 TEST(RecogNormalise, ListOrderAndMirrors) {
