@@ -115,6 +115,19 @@ TEST_F(SearchTest, DepthOnePrintsItsLinesAndStops) {
         << lines.back();
     EXPECT_EQ(lines[lines.size() - 2].substr(lines[lines.size() - 2].size() - 4),
               move_text(SearchBest[0].line_move));
+
+    // The first iteration scores every root move with the full window: the ranked list is in
+    // score order, headed by the best line, with no move left unscored or cut to a bound.
+    const list_t& ranked = SearchRoot.ranked_moves;
+    ASSERT_EQ(ranked.length, 20);
+    EXPECT_EQ(ranked.moves[0], SearchBest[0].line_move);
+    EXPECT_EQ(ranked.scores[0], SearchBest[0].line_score);
+    for (int i = 0; i < ranked.length; i++) {
+        EXPECT_GT(ranked.scores[i], -ScoreInfinite) << i;
+        if (i > 0) {
+            EXPECT_LE(ranked.scores[i], ranked.scores[i - 1]) << i;
+        }
+    }
 }
 
 TEST_F(SearchTest, EveryIterationReportsUntilTheDepthLimit) {
