@@ -1,0 +1,106 @@
+#include "book/book.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/list.h"
+#include "engine/util.h"
+#include "movegen/move_legal.h"
+
+namespace {
+
+std::FILE* book_stream = nullptr;
+int book_entry_count = 0;
+
+// Reads size bytes, most significant first.
+std::uint64_t read_integer(int size) {
+    std::uint64_t n = 0;
+    for (int i = 0; i < size; i++) {
+        int b = std::fgetc(book_stream);
+        if (b == EOF) {
+            if (std::feof(book_stream)) my_fatal("read_integer(): fgetc(): EOF reached\n");
+            my_fatal("read_integer(): fgetc(): %s\n", std::strerror(errno));
+        }
+        n = (n << 8) | static_cast<std::uint64_t>(b);
+    }
+    return n;
+}
+
+std::uint16_t read_u16() { return static_cast<std::uint16_t>(read_integer(2)); }
+
+}  // namespace
+
+void book_init() {
+    book_stream = nullptr;
+    book_entry_count = 0;
+}
+
+void book_open(const char* path) {
+    book_stream = std::fopen(path, "rb");
+    if (book_stream == nullptr) return;
+    if (std::fseek(book_stream, 0, SEEK_END) == -1)
+        my_fatal("book_open(): fseek(): %s\n", std::strerror(errno));
+    long size = std::ftell(book_stream);
+    if (size == -1) my_fatal("book_open(): ftell(): %s\n", std::strerror(errno));
+    book_entry_count = static_cast<int>(size / 16);
+}
+
+int book_entry_count_get() { return book_entry_count; }
+
+void read_entry(book_entry_rec* entry, int n) {
+    // The offset is computed in long so that a book of more than 2^27 entries does not overflow.
+    if (std::fseek(book_stream, static_cast<long>(n) * 16, SEEK_SET) == -1)
+        my_fatal("read_entry(): fseek(): %s\n", std::strerror(errno));
+    entry->position_key = read_integer(8);
+    entry->move_code = read_u16();
+    entry->pick_weight = read_u16();
+    entry->aux_a = read_u16();
+    entry->aux_b = read_u16();
+}
+
+int first_index_of(std::uint64_t key) {
+    int low = 0;
+    int high = book_entry_count - 1;
+    book_entry_rec entry;
+    while (low < high) {
+        int mid = low + (high - low) / 2;
+        read_entry(&entry, mid);
+        if (entry.position_key < key) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    read_entry(&entry, low);
+    return entry.position_key == key ? low : book_entry_count;
+}
+
+int book_move(const board_t* board) {
+    if (book_stream == nullptr || book_entry_count == 0) return 0;
+
+    std::uint64_t key = board->full_key;
+    int chosen = 0;
+    int total = 0;
+    book_entry_rec entry;
+    for (int i = first_index_of(key); i < book_entry_count; i++) {
+        read_entry(&entry, i);
+        if (entry.position_key != key) break;
+        // Each entry replaces the choice so far with probability weight / running total, which
+        // leaves every entry chosen in proportion to its weight.
+        total += entry.pick_weight;
+        if (my_random(total) < entry.pick_weight) chosen = entry.move_code;
+    }
+    if (chosen == 0) return 0;
+
+    board_t copy;
+    board_copy(&copy, board);
+    list_t list;
+    gen_legal_moves(&list, &copy);
+    for (int i = 0; i < list.length; i++) {
+        int move = list.moves[i];
+        if ((move & 0xFFF) == chosen) return move;
+    }
+    return 0;
+}
