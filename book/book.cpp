@@ -28,7 +28,9 @@ std::uint64_t read_integer(int size) {
     return n;
 }
 
-std::uint16_t read_u16() { return static_cast<std::uint16_t>(read_integer(2)); }
+std::uint16_t read_u16() {
+    return static_cast<std::uint16_t>(read_integer(2));
+}
 
 }  // namespace
 
@@ -38,6 +40,9 @@ void book_init() {
 }
 
 void book_open(const char* path) {
+    // The engine opens its book once; a tool that looks at several books closes the last one.
+    if (book_stream != nullptr) std::fclose(book_stream);
+    book_entry_count = 0;
     book_stream = std::fopen(path, "rb");
     if (book_stream == nullptr) return;
     if (std::fseek(book_stream, 0, SEEK_END) == -1)
@@ -47,7 +52,9 @@ void book_open(const char* path) {
     book_entry_count = static_cast<int>(size / 16);
 }
 
-int book_entry_count_get() { return book_entry_count; }
+int book_entry_count_get() {
+    return book_entry_count;
+}
 
 void read_entry(book_entry_rec* entry, int n) {
     // The offset is computed in long so that a book of more than 2^27 entries does not overflow.

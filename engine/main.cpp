@@ -4,6 +4,7 @@
 #include "board/move_do.h"
 #include "board/piece.h"
 #include "board/square.h"
+#include "book/book.h"
 #include "engine/io.h"
 #include "engine/option.h"
 #include "engine/protocol.h"
@@ -31,5 +32,6 @@ int main() {
     random_init();
     hash_init();
     trans_init(Trans);
+    book_init();
     loop();
 }

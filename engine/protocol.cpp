@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/book.h"
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/list.h"
@@ -107,6 +108,7 @@ void on_setoption(char* line) {
 void lazy_init() {
     if (tables_ready) return;
     tables_ready = true;
+    if (option_get_bool("OwnBook")) book_open(option_get_string("BookFile"));
     trans_alloc(Trans);
     pawn_init();
     pawn_alloc();

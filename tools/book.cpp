@@ -1,6 +1,8 @@
 // osprel-tool book: look inside an opening book, or make one from games in PGN.
 //   book show FILE [FEN]
 //   book make PGN OUT [--max-ply N] [--min-count K]
+#include "book/book.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -22,7 +24,6 @@
 #include "board/move_do.h"
 #include "board/piece.h"
 #include "board/square.h"
-#include "book/book.h"
 #include "movegen/move_legal.h"
 #include "tools/tool.h"
 
@@ -87,8 +88,8 @@ int book_show(const char* path, const char* fen) {
     }
     long total = 0;
     for (const book_entry_rec& e : found) total += e.pick_weight;
-    std::printf("key %016" PRIX64 ": %zu entries, total weight %ld\n", board.full_key,
-                found.size(), total);
+    std::printf("key %016" PRIX64 ": %zu entries, total weight %ld\n", board.full_key, found.size(),
+                total);
     std::printf("%-7s %7s %7s %7s %7s\n", "move", "weight", "share", "aux_a", "aux_b");
     for (const book_entry_rec& e : found) {
         double share = total > 0 ? 100.0 * e.pick_weight / static_cast<double>(total) : 0.0;
@@ -269,12 +270,14 @@ struct book_stat {
 };
 
 void put_be(std::string* out, std::uint64_t value, int size) {
-    for (int i = size - 1; i >= 0; i--) out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    for (int i = size - 1; i >= 0; i--)
+        out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 int book_make(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: osprel-tool book make PGN OUT [--max-ply N] [--min-count K]\n");
+        std::fprintf(stderr,
+                     "usage: osprel-tool book make PGN OUT [--max-ply N] [--min-count K]\n");
         return 2;
     }
     const char* pgn_path = argv[1];
@@ -326,10 +329,10 @@ int book_make(int argc, char** argv) {
             if (ply < max_ply) {
                 int me = board.side_to_move;
                 // Two points for the winner's moves, one for a draw, none for the loser's.
-                int points = result == "1/2-1/2"                         ? 1
-                             : (result == "1-0" && me == White) ||
-                                       (result == "0-1" && me == Black) ? 2
-                                                                        : 0;
+                int points = result == "1/2-1/2" ? 1
+                             : (result == "1-0" && me == White) || (result == "0-1" && me == Black)
+                                 ? 2
+                                 : 0;
                 // A promotion is written without its piece field so that the engine plays it
                 // (as a queen); an under-promotion cannot be written that way and is left out.
                 if (!move_is_under_promote(move)) {
@@ -391,7 +394,6 @@ int tool_book(int argc, char** argv) {
     return 2;
 }
 
-tool_command reg("book", "show FILE [FEN] | make PGN OUT [--max-ply N] [--min-count K]",
-                 tool_book);
+tool_command reg("book", "show FILE [FEN] | make PGN OUT [--max-ply N] [--min-count K]", tool_book);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "board/move_do.h"
 #include "board/piece.h"
 #include "board/square.h"
+#include "book/book.h"
 #include "engine/option.h"
 #include "eval/eval.h"
 #include "eval/material.h"
@@ -52,6 +53,7 @@ void tool_init() {
     random_init();
     hash_init();
     trans_init(Trans);
+    book_init();
     // The lazy set-up of the large tables, as before the engine's first search.
     trans_alloc(Trans);
     pawn_init();

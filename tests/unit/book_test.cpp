@@ -2,7 +2,6 @@
 #include "book/book.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -57,7 +56,7 @@ int book_code(const char* text) {
 constexpr std::uint64_t StartKey = 0x463B96181691FC9CULL;
 
 class BookTest : public ::testing::Test {
-  protected:
+   protected:
     void TearDown() override { book_init(); }
 };
 
@@ -87,7 +86,7 @@ TEST_F(BookTest, FindsKeysAndIgnoresATrailingPartialEntry) {
     EXPECT_EQ(book_entry_count_get(), 2);
     EXPECT_EQ(first_index_of(StartKey), 1);
     EXPECT_EQ(first_index_of(1), 0);
-    EXPECT_EQ(first_index_of(0), 2);       // before the first entry
+    EXPECT_EQ(first_index_of(0), 2);      // before the first entry
     EXPECT_EQ(first_index_of(~0ULL), 2);  // after the last whole entry
     board_t start = board_of(StartFen);
     char text[8];
