@@ -6,6 +6,7 @@
 #include "board/list.h"
 #include "board/move.h"
 #include "board/pv.h"
+#include "book/book.h"
 #include "engine/event.h"
 #include "engine/io.h"
 #include "engine/option.h"
@@ -177,9 +178,22 @@ void search() {
     my_timer_reset(&SearchCurrent.stopwatch);
     my_timer_start(&SearchCurrent.stopwatch);
 
-    // The opening book is consulted here, before any move is generated, when OwnBook is on and
-    // the search is neither pondering nor infinite: a book move m is reported as line 0 with
-    // { m, score 1, BoundExact, depth 1, pv m } through search_update_best() and no search runs.
+    // The opening book comes first, unless the engine ponders or searches until told to stop: a
+    // book move is reported as an exact depth-1 line scoring 1 and nothing is searched.
+    if (option_get_bool("OwnBook") && !in.until_stop) {
+        int move = book_move(&in.root_board);
+        if (move != NoMove) {
+            best_line_t& best = SearchBest[0];
+            best.line_move = move;
+            best.line_score = 1;
+            best.line_bound = BoundExact;
+            best.line_depth = 1;
+            best.line_pv[0] = static_cast<std::uint16_t>(move);
+            best.line_pv[1] = NoMove;
+            search_update_best();
+            return;
+        }
+    }
 
     gen_legal_moves(&in.root_moves, &in.root_board);
     if (in.root_moves.length < in.last_line + 1) in.last_line = in.root_moves.length - 1;
