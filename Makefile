@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # The plain build needs only a compiler and CMake; `make test` installs what the tests need.
 TESTS ?= OFF
 
-.PHONY: build run test clean bench-eval bench-search bench-perft perft-full
+.PHONY: build run test clean bench-eval bench-search bench-perft perft-full match
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DOSPREL_TESTS=$(TESTS)
@@ -42,3 +42,17 @@ perft-full:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j$(JOBS) --target osprel-tool
 	OSPREL_PERFT_FULL=1 OSPREL_TOOL=./build/osprel-tool node --test tests/oracle/perft_epd.test.mjs
+
+# A gauntlet of real games at 10 s + 0.1 s: Stockfish at limited strengths that bracket ours and
+# Ethereal at full strength. Prints the score table with Elo estimates, faults and the time report.
+MATCH_GAMES ?= 100
+MATCH_TC ?= 10+0.1
+MATCH_OPPONENTS ?= stockfish@1600,stockfish@1900,stockfish@2200,ethereal
+MATCH_CONCURRENCY ?= $(shell n=$$(nproc); echo $$(( n > 2 ? n / 2 : 1 )))
+match:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS) --target osprel
+	cd tests && npm ci --silent --no-audit --no-fund
+	node tests/match/run.mjs --engine ./build/osprel --opponents $(MATCH_OPPONENTS) \
+	    --games $(MATCH_GAMES) --tc $(MATCH_TC) --concurrency $(MATCH_CONCURRENCY) \
+	    --pgn build/match/games.pgn
