@@ -27,6 +27,43 @@ bool pawn_push_is_pseudo(const board_t* board, int from, int to, int me) {
            board->contents[from + forward] == Vacant;
 }
 
+// Keeps, in order and with their scores, the moves that pass pseudo_is_legal: the same test as
+// list_filter with pseudo_is_legal would run, but with the pin of each man worked out once for
+// all its moves (gen_moves lists a man's moves together) instead of once per move, since the
+// legal move list is built at every node of a perft and for every root search.
+void keep_legal(list_t* list, board_t* board) {
+    const int me = board->side_to_move;
+    const int opp = colour_opp(me);
+    const int king = board->piece_list[me][0];
+    int kept = 0;
+    int last_from = NoSquare;
+    bool pinned = false;
+    for (int i = 0; i < list->length; i++) {
+        const int move = list->moves[i];
+        const int from = move_from(move);
+        const int to = move_to(move);
+        bool legal;
+        if (move_is_en_passant(move)) {
+            legal = pseudo_is_legal(move, board);
+        } else if (from == king) {
+            legal = !is_attacked(board, to, opp);
+        } else {
+            if (from != last_from) {
+                last_from = from;
+                pinned = DeltaIncLine[king - from + DeltaOffset] != 0 && is_pinned(board, from, me);
+            }
+            legal = !pinned || DeltaIncLine[king - from + DeltaOffset] ==
+                                   DeltaIncLine[king - to + DeltaOffset];
+        }
+        if (legal) {
+            list->moves[kept] = list->moves[i];
+            list->scores[kept] = list->scores[i];
+            kept++;
+        }
+    }
+    list->length = kept;
+}
+
 }  // namespace
 
 void gen_legal_moves(list_t* list, board_t* board) {
@@ -36,7 +73,7 @@ void gen_legal_moves(list_t* list, board_t* board) {
         gen_legal_evasions(list, board, &attack);
     } else {
         gen_moves(list, board);
-        list_filter(list, board, pseudo_is_legal, true);
+        keep_legal(list, board);
     }
 }
 
