@@ -102,7 +102,13 @@ int perft_command(int argc, char** argv) {
                      "usage: osprel-tool perft DEPTH [FEN] [--divide] [--bulk] [--check]\n");
         return 2;
     }
-    const int depth = std::atoi(argv[1]);
+    char* end = nullptr;
+    const long depth_value = std::strtol(argv[1], &end, 10);
+    if (end == argv[1] || *end != '\0' || depth_value < 0 || depth_value >= MaxDepth) {
+        std::fprintf(stderr, "perft: the depth must be a number from 0 to %d\n", MaxDepth - 1);
+        return 2;
+    }
+    const int depth = static_cast<int>(depth_value);
     perft_options options;
     bool divide = false;
     std::string fen;
@@ -121,10 +127,6 @@ int perft_command(int argc, char** argv) {
             if (!fen.empty()) fen += ' ';
             fen += argv[i];
         }
-    }
-    if (depth < 0 || depth >= MaxDepth) {
-        std::fprintf(stderr, "perft: the depth must be 0 to %d\n", MaxDepth - 1);
-        return 2;
     }
 
     static board_t board;  // zeroed, so that the record compares byte for byte
