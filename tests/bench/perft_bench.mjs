@@ -1,9 +1,12 @@
 // Perft speed beside Stockfish's `go perft` on the same positions in the same run, both counting
-// the last ply in bulk. Prints figures only. Usage: node tests/bench/perft_bench.mjs [osprel-tool]
+// the last ply in bulk. Each position runs PERFT_BENCH_RUNS times (3 by default), alternating the
+// two programs, and the fastest run of each counts, which keeps a busy machine from skewing one
+// side. Prints figures only. Usage: node tests/bench/perft_bench.mjs [osprel-tool]
 import { Stockfish, osprelPerft, readEpd } from '../oracle/perft_lib.mjs';
 
 if (process.argv[2]) process.env.OSPREL_TOOL = process.argv[2];
 const BUDGET = Number(process.env.PERFT_BENCH_NODES || 200_000_000);
+const RUNS = Math.max(1, Number(process.env.PERFT_BENCH_RUNS || 3));
 
 const sf = new Stockfish();
 const rows = [];
@@ -13,8 +16,14 @@ try {
   for (const { fen, counts } of readEpd()) {
     let depth = 1;
     while (depth < counts.length && counts[depth] <= BUDGET) depth++;
-    const o = await osprelPerft(fen, depth, { bulk: true, timeoutMs: 600_000 });
-    const s = await sf.perft(fen, depth, [], 600_000);
+    let o = null;
+    let s = null;
+    for (let run = 0; run < RUNS; run++) {
+      const a = await osprelPerft(fen, depth, { bulk: true, timeoutMs: 600_000 });
+      const b = await sf.perft(fen, depth, [], 600_000);
+      if (o === null || a.ms < o.ms) o = a;
+      if (s === null || b.ms < s.ms) s = b;
+    }
     if (o.nodes !== s.nodes) console.log(`warning: node counts differ on ${fen}: ${o.nodes} vs ${s.nodes}`);
     ours.nodes += o.nodes;
     ours.ms += o.ms;
