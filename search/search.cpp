@@ -208,6 +208,11 @@ void search() {
         deepen();
     } catch (const search_abort&) {
         search_update_current();
+    } catch (...) {
+        // Anything else leaving the search (a test harness turning an exit into an exception)
+        // must not leave the poll believing it still has somewhere to unwind to.
+        SearchInfo.abort_point = false;
+        throw;
     }
     SearchInfo.abort_point = false;
 }
