@@ -17,5 +17,5 @@ void send(const char* format, ...) {
 }
 
 void get(char* buffer, int size) {
-    if (!my_file_read_line(stdin, buffer, size)) std::exit(EXIT_SUCCESS);
+    if (!my_file_read_line(stdin, buffer, size)) my_exit(EXIT_SUCCESS);
 }

@@ -165,7 +165,7 @@ void handle_command(char* line) {
             on_position(line);
         }
     } else if (std::strcmp(line, "quit") == 0) {
-        std::exit(EXIT_SUCCESS);
+        my_exit(EXIT_SUCCESS);
     } else if (starts_with(line, "setoption ")) {
         if (!busy) on_setoption(line);
     } else if (std::strcmp(line, "stop") == 0) {

@@ -15,10 +15,29 @@
 void my_fatal(const char* format, ...) {
     std::va_list ap;
     va_start(ap, format);
+#ifdef OSPREL_FUZZ
+    my_exit_t end;
+    end.status = EXIT_FAILURE;
+    std::vsnprintf(end.message, sizeof end.message, format, ap);
+    va_end(ap);
+    throw end;
+#else
     std::vfprintf(stderr, format, ap);
     va_end(ap);
     std::fflush(stderr);
     std::exit(EXIT_FAILURE);
+#endif
+}
+
+void my_exit(int status) {
+#ifdef OSPREL_FUZZ
+    my_exit_t end;
+    end.status = status;
+    end.message[0] = '\0';
+    throw end;
+#else
+    std::exit(status);
+#endif
 }
 
 void util_init() {

@@ -12,6 +12,19 @@
 // the failing function followed by "(): ".
 [[noreturn]] void my_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Ends the process with this status: quit, the end of standard input, a fatal error.
+[[noreturn]] void my_exit(int status);
+
+#ifdef OSPREL_FUZZ
+// The fuzzing build runs many inputs in one process, so an input that would end the process
+// throws this instead; the fuzz target catches it and goes on with the next input. A fatal
+// error keeps its message here (cut to the buffer) and prints nothing.
+struct my_exit_t {
+    int status;
+    char message[256];
+};
+#endif
+
 void util_init();
 void my_random_init();
 
