@@ -56,3 +56,6 @@ match:
 	node tests/match/run.mjs --engine ./build/osprel --opponents $(MATCH_OPPONENTS) \
 	    --games $(MATCH_GAMES) --tc $(MATCH_TC) --concurrency $(MATCH_CONCURRENCY) \
 	    --pgn build/match/games.pgn
+
+# The sanitizer, fuzzing and 32-bit static builds.
+include tests/checked.mk

@@ -1,0 +1,26 @@
+# The checked builds, included by the root Makefile; each builds into its own directory.
+.PHONY: sanitize fuzz fuzz-build static32 static32-test
+
+# AddressSanitizer and UndefinedBehaviorSanitizer: the unit and end-to-end tests on a checked
+# build (build-asan). tests/run-all.sh runs this as part of the default test run.
+sanitize:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DOSPREL_SANITIZE=ON -DOSPREL_TESTS=ON
+	cmake --build build-asan -j$(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j$(JOBS) -LE 'oracle|match'
+
+# libFuzzer targets (clang): `make fuzz` runs each of them for FUZZ_SECONDS seconds.
+FUZZ_SECONDS ?= 60
+CLANGXX ?= $(shell command -v clang++ || command -v clang++-14)
+fuzz-build:
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(CLANGXX) \
+		-DOSPREL_FUZZ=ON -DOSPREL_TESTS=OFF
+	cmake --build build-fuzz -j$(JOBS)
+
+fuzz: fuzz-build
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tests/fuzz/run.sh
+
+# The 32-bit x86 Linux deliverable: osprel and osprel-tool linked statically, in build-32.
+static32:
+	cmake -S . -B build-32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-m32 \
+		-DCMAKE_EXE_LINKER_FLAGS=-m32 -DOSPREL_STATIC=ON -DOSPREL_TESTS=OFF
+	cmake --build build-32 -j$(JOBS)

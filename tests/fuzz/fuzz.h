@@ -1,0 +1,105 @@
+// Shared set-up of the fuzz targets. The fuzzing build runs thousands of inputs in one process:
+// the engine's start-up runs once, and every input that would end the process (a fatal error,
+// quit, the end of standard input) throws my_exit_t, which the target catches.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/attack.h"
+#include "board/hash.h"
+#include "board/move_do.h"
+#include "board/piece.h"
+#include "board/square.h"
+#include "engine/option.h"
+#include "engine/util.h"
+#include "eval/pawn.h"
+#include "search/trans.h"
+
+#ifndef OSPREL_FUZZ
+#error "the fuzz targets need the fuzzing build (OSPREL_FUZZ)"
+#endif
+
+// The engine's start-up, in its own order, without the banner. The generator gets a fixed seed
+// so that an input that fails once fails again when it is replayed. Standard output goes to
+// /dev/null: the engine's answers are not what a target checks, and printing them would slow
+// the fuzzer down.
+inline void fuzz_start_up() {
+    util_init();
+    std::srand(1);
+    int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd >= 0) {
+        dup2(null_fd, 1);
+        close(null_fd);
+    }
+    option_init();
+    square_init();
+    piece_init();
+    pawn_init_bit();
+    value_init();
+    vector_init();
+    attack_init();
+    move_do_init();
+    random_init();
+    hash_init();
+    trans_init(Trans);
+}
+
+// A fatal message names the failing function: "name(): what failed\n". Anything else means a
+// fatal path was reached with a broken text, which the target reports as a fault.
+inline bool fuzz_message_is_ok(const char* message) {
+    const char* mark = std::strstr(message, "(): ");
+    std::size_t length = std::strlen(message);
+    return mark != nullptr && mark != message && length > 0 &&
+           (message[length - 1] == '\n' || length == sizeof(my_exit_t{}.message) - 1);
+}
+
+// Ends the run with a report (and the input saved by libFuzzer) when a property fails.
+#define FUZZ_CHECK(condition)                                                                  \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                      \
+        }                                                                                      \
+    } while (0)
+
+// Catches the end of one input: a fatal error must carry a well-formed message; quit and the
+// end of input leave with status 0.
+inline void fuzz_check_exit(const my_exit_t& end) {
+    if (end.status == 0) {
+        FUZZ_CHECK(end.message[0] == '\0');
+    } else {
+        FUZZ_CHECK(end.status == 1);
+        if (!fuzz_message_is_ok(end.message)) std::fprintf(stderr, "message: %s\n", end.message);
+        FUZZ_CHECK(fuzz_message_is_ok(end.message));
+    }
+}
+
+// Puts the bytes on standard input, as if a GUI had written them all at once and closed the
+// pipe. A regular file is always ready to read, so a running search serves the remaining lines
+// at its next poll and meets the end of input there.
+inline void fuzz_set_stdin(const std::uint8_t* data, std::size_t size) {
+    static int file_fd = -1;
+    if (file_fd < 0) {
+        char path[] = "/tmp/osprel-fuzz-stdin-XXXXXX";
+        file_fd = mkstemp(path);
+        FUZZ_CHECK(file_fd >= 0);
+        unlink(path);
+    }
+    FUZZ_CHECK(ftruncate(file_fd, 0) == 0);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = pwrite(file_fd, data + done, size - done, static_cast<off_t>(done));
+        FUZZ_CHECK(n > 0);
+        done += static_cast<std::size_t>(n);
+    }
+    FUZZ_CHECK(dup2(file_fd, 0) == 0);
+    std::clearerr(stdin);
+    FUZZ_CHECK(std::fseek(stdin, 0, SEEK_SET) == 0);
+}
