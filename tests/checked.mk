@@ -24,3 +24,11 @@ static32:
 	cmake -S . -B build-32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-m32 \
 		-DCMAKE_EXE_LINKER_FLAGS=-m32 -DOSPREL_STATIC=ON -DOSPREL_TESTS=OFF
 	cmake --build build-32 -j$(JOBS)
+
+# The 32-bit executables pass the end-to-end tests and search exactly as the 64-bit build does:
+# the same bench node count (BUILD64 holds the 64-bit osprel-tool).
+BUILD64 ?= build
+static32-test: static32
+	OSPREL_BIN=$(CURDIR)/build-32/osprel OSPREL_TOOL=$(CURDIR)/build-32/osprel-tool \
+		node --test tests/uci/*.test.mjs
+	sh tests/same-signature.sh $(BUILD64)/osprel-tool build-32/osprel-tool

@@ -29,6 +29,4 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 make --no-print-directory sanitize JOBS="$jobs"
 make --no-print-directory fuzz-build JOBS="$jobs"
 ctest --test-dir build-fuzz --output-on-failure -j"$jobs" -L fuzz
-make --no-print-directory static32 JOBS="$jobs"
-OSPREL_BIN="$PWD/build-32/osprel" OSPREL_TOOL="$PWD/build-32/osprel-tool" \
-    node --test tests/uci/*.test.mjs
+make --no-print-directory static32-test JOBS="$jobs"
