@@ -1,6 +1,9 @@
 #include "book/book.h"
 
+#include <sys/types.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +11,9 @@
 #include "board/list.h"
 #include "engine/util.h"
 #include "movegen/move_legal.h"
+
+// Books are addressed with 64-bit file offsets on every build (see _FILE_OFFSET_BITS).
+static_assert(sizeof(off_t) == 8, "file offsets are 64 bits wide");
 
 namespace {
 
@@ -45,11 +51,14 @@ void book_open(const char* path) {
     book_entry_count = 0;
     book_stream = std::fopen(path, "rb");
     if (book_stream == nullptr) return;
-    if (std::fseek(book_stream, 0, SEEK_END) == -1)
+    // File offsets are off_t, 64 bits wide on every build (the 32-bit one included), so a book
+    // larger than 2 GB is measured and read like any other; the count is held inside an int.
+    if (fseeko(book_stream, 0, SEEK_END) == -1)
         my_fatal("book_open(): fseek(): %s\n", std::strerror(errno));
-    long size = std::ftell(book_stream);
+    off_t size = ftello(book_stream);
     if (size == -1) my_fatal("book_open(): ftell(): %s\n", std::strerror(errno));
-    book_entry_count = static_cast<int>(size / 16);
+    off_t count = size / 16;
+    book_entry_count = count > INT_MAX ? INT_MAX : static_cast<int>(count);
 }
 
 int book_entry_count_get() {
@@ -57,8 +66,7 @@ int book_entry_count_get() {
 }
 
 void read_entry(book_entry_rec* entry, int n) {
-    // The offset is computed in long so that a book of more than 2^27 entries does not overflow.
-    if (std::fseek(book_stream, static_cast<long>(n) * 16, SEEK_SET) == -1)
+    if (fseeko(book_stream, static_cast<off_t>(n) * 16, SEEK_SET) == -1)
         my_fatal("read_entry(): fseek(): %s\n", std::strerror(errno));
     entry->position_key = read_integer(8);
     entry->move_code = read_u16();
@@ -96,6 +104,9 @@ int book_move(const board_t* board) {
         if (entry.position_key != key) break;
         // Each entry replaces the choice so far with probability weight / running total, which
         // leaves every entry chosen in proportion to its weight.
+        // The running total is an int: a position whose weights add up past its range (more
+        // than 32,768 entries of the largest weight) keeps the entries that fit.
+        if (entry.pick_weight > INT_MAX - total) break;
         total += entry.pick_weight;
         if (my_random(total) < entry.pick_weight) chosen = entry.move_code;
     }

@@ -150,4 +150,19 @@ TEST_F(BookTest, WeightedChoice) {
     std::remove(path.c_str());
 }
 
+// 32,768 entries of the largest weight fill the range of the running total; entries past that
+// are left out instead of overflowing it.
+TEST_F(BookTest, WeightsPastTheRangeOfTheTotalAreLeftOut) {
+    board_t start = board_of(StartFen);
+    int d2d4 = book_code("d2d4");
+    int e2e4 = book_code("e2e4");
+    std::vector<raw_entry> entries(32768, raw_entry{StartKey, e2e4, 65535});
+    entries.resize(32768 + 4000, raw_entry{StartKey, d2d4, 65535});
+    std::string path = write_book(entries);
+    book_open(path.c_str());
+    std::srand(7);
+    for (int i = 0; i < 5; i++) EXPECT_EQ(book_move(&start) & 0xFFF, e2e4);
+    std::remove(path.c_str());
+}
+
 }  // namespace
