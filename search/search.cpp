@@ -201,7 +201,9 @@ void search() {
         in.depth_capped = true;
         in.depth_cap = 4;
     }
-    if (in.last_line < 0) return;  // no legal move: nothing to search, no line to print
+    // Without a legal move last_line is -1: the set-up below still opens a new table generation
+    // (so the report's hashfull figure speaks of this search), but no line is searched or
+    // printed and SearchBest[0] keeps its NoMove.
 
     SearchInfo.abort_point = true;
     try {
