@@ -25,10 +25,12 @@ static32:
 		-DCMAKE_EXE_LINKER_FLAGS=-m32 -DOSPREL_STATIC=ON -DOSPREL_TESTS=OFF
 	cmake --build build-32 -j$(JOBS)
 
-# The 32-bit executables pass the end-to-end tests and search exactly as the 64-bit build does:
-# the same bench node count (BUILD64 holds the 64-bit osprel-tool).
+# The 32-bit executables pass the end-to-end tests, count perft as Stockfish does and find the
+# same mates, and search exactly as the 64-bit build does: the same bench node count (BUILD64
+# holds the 64-bit osprel-tool).
 BUILD64 ?= build
 static32-test: static32
 	OSPREL_BIN=$(CURDIR)/build-32/osprel OSPREL_TOOL=$(CURDIR)/build-32/osprel-tool \
-		node --test tests/uci/*.test.mjs
+		node --test tests/uci/*.test.mjs tests/oracle/perft_epd.test.mjs \
+		tests/oracle/perft_random.test.mjs tests/oracle/mate.test.mjs
 	sh tests/same-signature.sh $(BUILD64)/osprel-tool build-32/osprel-tool
