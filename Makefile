@@ -43,11 +43,12 @@ perft-full:
 	cmake --build build -j$(JOBS) --target osprel-tool
 	OSPREL_PERFT_FULL=1 OSPREL_TOOL=./build/osprel-tool node --test tests/oracle/perft_epd.test.mjs
 
-# A gauntlet of real games at 10 s + 0.1 s: Stockfish at limited strengths that bracket ours and
-# Ethereal at full strength. Prints the score table with Elo estimates, faults and the time report.
+# A gauntlet of real games at 10 s + 0.1 s: Stockfish at four limited strengths that bracket ours
+# and Ethereal at full strength, 100 games each. Prints the score table with Elo estimates, faults
+# and the time report.
 MATCH_GAMES ?= 100
 MATCH_TC ?= 10+0.1
-MATCH_OPPONENTS ?= stockfish@1600,stockfish@1900,stockfish@2200,ethereal
+MATCH_OPPONENTS ?= stockfish@1900,stockfish@2100,stockfish@2300,stockfish@2500,ethereal
 MATCH_CONCURRENCY ?= $(shell n=$$(nproc); echo $$(( n > 2 ? n / 2 : 1 )))
 match:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
