@@ -230,7 +230,12 @@ void material_comp_info(material_info_t* info, const board_t* board) {
 }  // namespace
 
 void material_init() {
-    MaterialScale = (option_get_int("Material") * 256 + 50) / 100;
+    // setoption stores any text; the weight is held to the range offered to the interface, since
+    // a negative one would prize losing material and a huge one overflows the balance.
+    int weight = option_get_int("Material");
+    if (weight < 0) weight = 0;
+    if (weight > 400) weight = 400;
+    MaterialScale = (weight * 256 + 50) / 100;
     // Read with the other evaluation weights; nothing in the material balance uses it.
     (void)option_get_int("Osprel Exchange Bonus");
 

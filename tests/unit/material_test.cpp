@@ -260,6 +260,22 @@ TEST_F(MaterialTable, HugeBalanceSaturates) {
     EXPECT_EQ(info_of("Kkqqqqqqqqqqqqqqq").opening_score, -32767);
 }
 
+// setoption stores any text. A negative weight would make the engine want to lose material, and
+// a huge one overflows the product before the scores saturate, so the weight is held to 0..400.
+TEST_F(MaterialTable, OutOfRangeWeightIsHeldToTheRange) {
+    option_set("Material", "-100");
+    material_init();
+    material_alloc();
+    EXPECT_EQ(info_of("KRk").opening_score, 0);
+    EXPECT_EQ(info_of("KRk").endgame_score, 0);
+
+    option_set("Material", "100000000");
+    material_init();
+    material_alloc();
+    EXPECT_EQ(info_of("KRk").opening_score, 2000);  // 400 gives 1024: 500 * 1024 / 256
+    EXPECT_EQ(info_of("KPk").endgame_score, 360);   // 90 * 1024 / 256
+}
+
 TEST_F(MaterialTable, WeightIsReadOnlyAtInitialisation) {
     option_set("Material", "50");
     EXPECT_EQ(info_of("KRk").opening_score, 500);
