@@ -9,6 +9,46 @@ export const BANNER =
   'Osprel II 3.1.2SE UCI based on Lumbra 2.1 by Orvik Brundell and Iselmo Morvane. ' +
   'Settings by Halvin Quenstad';
 
+// The 29 options the engine lists, in its own order, with their defaults.
+export const OPTION_LINES = [
+  'option name Hash type spin default 16 min 4 max 1024',
+  'option name Search Time type spin default 0 min 0 max 3600',
+  'option name Search Depth type spin default 0 min 0 max 20',
+  'option name Ponder type check default false',
+  'option name OwnBook type check default true',
+  'option name BookFile type string default performance.bin',
+  'option name MultiPV type spin default 1 min 1 max 10',
+  'option name NullMove Pruning type combo default Always var Always var Fail High var Never',
+  'option name NullMove Reduction type spin default 3 min 1 max 4',
+  'option name Verification Search type combo default Always var Always var Endgame var Never',
+  'option name Verification Reduction type spin default 5 min 1 max 6',
+  'option name History Pruning type check default true',
+  'option name History Threshold type spin default 70 min 0 max 100',
+  'option name Futility Pruning type check default true',
+  'option name Futility Margin type spin default 100 min 0 max 500',
+  'option name Extended Futility Margin type spin default 300 min 0 max 900',
+  'option name Delta Pruning type check default true',
+  'option name Delta Margin type spin default 50 min 0 max 500',
+  'option name Quiescence Check Plies type spin default 1 min 0 max 2',
+  'option name Material type spin default 100 min 0 max 400',
+  'option name Piece Activity type spin default 100 min 0 max 400',
+  'option name King Safety type spin default 100 min 0 max 400',
+  'option name Pawn Structure type spin default 100 min 0 max 400',
+  'option name Passed Pawns type spin default 100 min 0 max 400',
+  'option name Osprel Lazy Eval type check default true',
+  'option name Osprel Lazy Eval Margin type spin default 200 min 0 max 900',
+  'option name Osprel King Safety type check default false',
+  'option name Osprel King Safety Margin type spin default 1700 min 500 max 3000',
+  'option name Osprel Extended History Pruning type check default false',
+];
+
+export const UCI_ANSWER = [
+  'id name Osprel II 3.1.2SE',
+  'id author Orvik Brundell and Iselmo Morvane',
+  ...OPTION_LINES,
+  'uciok',
+];
+
 export class Engine {
   constructor() {
     this.proc = spawn(BIN, [], { stdio: ['pipe', 'pipe', 'pipe'] });
@@ -103,6 +143,14 @@ export class Engine {
     return line;
   }
 
+  // Sends isready and resolves with the lines printed before its readyok: every command sent
+  // earlier has then been read and served (or refused).
+  async sync(ms = 10000) {
+    this.send('isready');
+    const got = await this.readUntil('readyok', ms);
+    return got.slice(0, -1);
+  }
+
   // Asserts that nothing is printed for ms milliseconds.
   async expectSilence(ms = 300) {
     await new Promise((r) => setTimeout(r, ms));
@@ -139,10 +187,13 @@ export class Engine {
 }
 
 // Runs the engine on a whole input text (standard input closed afterwards) and resolves with
-// its output lines, its standard error and its exit status.
-export function runWithInput(input, ms = 10000) {
+// its output lines, its standard error and its exit status. memoryKb limits the engine's address
+// space (through the shell's ulimit) to make an allocation fail.
+export function runWithInput(input, ms = 10000, { memoryKb } = {}) {
   return new Promise((resolve, reject) => {
-    const proc = spawn(BIN, [], { stdio: ['pipe', 'pipe', 'pipe'] });
+    const proc = memoryKb
+      ? spawn('/bin/sh', ['-c', `ulimit -v ${memoryKb} && exec "$0"`, BIN], { stdio: ['pipe', 'pipe', 'pipe'] })
+      : spawn(BIN, [], { stdio: ['pipe', 'pipe', 'pipe'] });
     let out = '';
     let err = '';
     proc.stdout.setEncoding('utf8');
