@@ -1,0 +1,159 @@
+// The words of the go command as a GUI sends them, and the odd forms it may send: each row shows
+// its effect through the depth the search reaches, whether it waits for stop, or how long it
+// takes; a word missing its value at the end of the line ends the engine.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Chess } from 'chess.js';  // eslint-disable-line no-unused-vars (checkSearch replays with it)
+import { Engine, runWithInput, BANNER } from './engine.mjs';
+import { checkSearch, searchLines } from './output.mjs';
+
+const WHITE = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
+const BLACK = 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1';
+const MIDDLEGAME = 'r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8';
+// The rook takes the queen; a2a3 is the only move a searchmoves list names below.
+const HANGING = 'k7/8/8/3q4/8/8/P6P/K2R4 w - - 0 1';
+
+async function engineAt(fen) {
+  const e = await Engine.start();
+  e.send('setoption name OwnBook value false');
+  e.send(`position fen ${fen}`);
+  return e;
+}
+
+// [go line, position, expected: { depth } the search ends by itself after that iteration,
+//  { held } it waits for stop, { best } the move it must find]
+const rows = [
+  ['go depth 3', WHITE, { depth: 3 }],
+  ['go depth 0', WHITE, { depth: 1 }],
+  ['go depth 4 depth 2', WHITE, { depth: 2 }],          // a repeated word: the last one counts
+  ['go depth x', WHITE, { depth: 1 }],                  // not a number: 0
+  ['go depth 2x', WHITE, { depth: 2 }],                 // the digits it starts with
+  ['go depth infinite', WHITE, { depth: 1 }],           // a value is the next word, whatever it is
+  ['go depth depth', WHITE, { depth: 1 }],
+  ['go foo depth 2 bar 17', WHITE, { depth: 2 }],       // unknown words are skipped
+  ['go Depth 1 DEPTH 1 depth 2', WHITE, { depth: 2 }],  // words are case-sensitive
+  ['go    depth     2   ', WHITE, { depth: 2 }],
+  ['go depth -1 depth 2', WHITE, { depth: 2 }],
+  ['go mate 2', WHITE, { depth: 3 }],                   // 2n - 1 plies
+  ['go mate 0', WHITE, { depth: 1 }],
+  ['go mate 3 depth 2', WHITE, { depth: 2 }],           // depth wins over mate
+  ['go nodes 1 depth 3', MIDDLEGAME, { depth: 3 }],     // no node limit
+  ['go nodes 99999999999999999999 depth 2', WHITE, { depth: 2 }],
+  ['go depth 3 searchmoves a2a3', HANGING, { depth: 3, best: 'd1d5' }],  // every move is searched
+  ['go searchmoves a2a3 h2h3 depth 2', HANGING, { depth: 2, best: 'd1d5' }],
+  // Each word that takes a value takes exactly the next word: here the word "depth".
+  ['go btime depth depth 2', WHITE, { depth: 2 }],
+  ['go wtime depth depth 2', BLACK, { depth: 2 }],
+  ['go winc depth depth 2', WHITE, { depth: 2 }],
+  ['go binc depth depth 2', BLACK, { depth: 2 }],
+  ['go movestogo depth depth 2', WHITE, { depth: 2 }],
+  ['go mate depth depth 2', WHITE, { depth: 2 }],
+  ['go nodes depth depth 2', WHITE, { depth: 2 }],
+  // The engine reads its own clock: a clock under the reserve leaves time for one iteration.
+  ['go wtime 500 btime 600000 depth 6', WHITE, { depth: 1 }],
+  ['go wtime 600000 btime 500 depth 6', BLACK, { depth: 1 }],
+  ['go wtime 600000 btime 500 depth 3', WHITE, { depth: 3 }],
+  ['go wtime 500 btime 600000 depth 3', BLACK, { depth: 3 }],
+  ['go wtime 0 winc 600000 depth 6', WHITE, { depth: 1 }],  // an increment is no clock
+  ['go wtime 500 movestogo 1 depth 6', WHITE, { depth: 1 }],
+  ['go wtime -1 depth 2', WHITE, { depth: 2 }],           // a negative clock is no clock
+  ['go wtime 99999999999 depth 2', WHITE, { depth: 2 }],
+  ['go movetime 0 depth 6', WHITE, { depth: 1 }],
+  ['go movetime abc depth 6', WHITE, { depth: 1 }],
+  ['go movetime -5 depth 2', WHITE, { depth: 2 }],
+  ['go movetime 99999999999 depth 2', WHITE, { depth: 2 }],
+  // ponder and infinite hold the search, whatever limits come with them.
+  ['go infinite', WHITE, { held: true }],
+  ['go ponder', WHITE, { held: true }],
+  ['go infinite depth 1', WHITE, { held: true }],
+  ['go depth 1 ponder', WHITE, { held: true }],
+  ['go ponder wtime 500 btime 500', WHITE, { held: true }],
+  ['go infinite movetime 100', WHITE, { held: true }],
+  ['go   ', WHITE, { held: true }],  // no limits at all: it searches until stopped
+];
+
+for (const [go, fen, want] of rows) {
+  test(`${JSON.stringify(go)} ${want.held ? 'waits for stop' : `ends after depth ${want.depth}`}`, async () => {
+    const e = await engineAt(fen);
+    try {
+      let lines;
+      if (want.held) {
+        e.send(go);
+        const before = await e.readUntil('info depth 4', 20000);
+        await new Promise((r) => setTimeout(r, 300));
+        assert.ok(!e.lines.some((l) => l.startsWith('bestmove')), 'the search did not wait');
+        e.send('stop');
+        lines = [...before, ...(await e.readUntil(/^bestmove /, 10000))];
+      } else {
+        lines = await searchLines(e, go, 30000);
+      }
+      const r = checkSearch(fen, lines);
+      if (want.depth) {
+        assert.equal(r.lastSummary.depth, want.depth, lines.join('\n'));
+        assert.equal(r.depths.at(-1), want.depth, 'no iteration was started after the last one');
+      }
+      if (want.best) assert.equal(r.best, want.best);
+      await e.expectSilence(200);
+      e.send('quit');
+      assert.equal((await e.waitExit()).code, 0);
+    } finally {
+      e.kill();
+    }
+  });
+}
+
+test('go movetime returns once the move time is used, within a poll and a margin', async () => {
+  const e = await engineAt(MIDDLEGAME);
+  try {
+    for (const [go, ms] of [['go movetime 400', 400], ['go depth 60 movetime 700', 700]]) {
+      const t0 = Date.now();
+      const r = checkSearch(MIDDLEGAME, await searchLines(e, go, 10000));
+      const wall = Date.now() - t0;
+      // The engine's own clock says it used the whole move time ...
+      assert.ok(r.final.time >= ms, `${go}: reported ${r.final.time} ms`);
+      // ... and it answered well inside the hard limit plus a poll.
+      assert.ok(wall < ms + 2500, `${go}: bestmove after ${wall} ms`);
+    }
+    e.send('quit');
+    assert.equal((await e.waitExit()).code, 0);
+  } finally {
+    e.kill();
+  }
+});
+
+test('a go line of 65,535 characters is read whole', async () => {
+  const go = 'go  ' + 'x '.repeat(32762) + 'depth 2';
+  assert.equal(go.length, 65535);
+  const e = await engineAt(WHITE);
+  try {
+    const r = checkSearch(WHITE, await searchLines(e, go));
+    assert.equal(r.lastSummary.depth, 2);
+    e.send('quit');
+    assert.equal((await e.waitExit()).code, 0);
+  } finally {
+    e.kill();
+  }
+});
+
+// A word that takes a value as the last word of the line ends the engine, before any search.
+const missing = [
+  'go wtime', 'go btime', 'go winc', 'go binc', 'go movestogo', 'go depth', 'go mate', 'go nodes',
+  'go movetime', 'go depth 3 wtime', 'go infinite movetime', 'go ponder depth', 'go wtime   ',
+  'go searchmoves e2e4 depth', 'go depth depth depth', 'go wtime 1000 btime 1000 winc',
+];
+
+for (const go of missing) {
+  test(`${JSON.stringify(go)} ends the engine with "parse_go(): missing argument"`, async () => {
+    const r = await runWithInput(`setoption name OwnBook value false\nposition startpos\n${go}\nisready\n`);
+    assert.equal(r.code, 1);
+    assert.equal(r.stderr, 'parse_go(): missing argument\n');
+    assert.deepEqual(r.lines, [BANNER]);
+  });
+}
+
+test('a word that only looks like a go word is not one', async () => {
+  // "godepth" is no command; "go\tdepth 1" has no blank after go.
+  const r = await runWithInput('godepth 1\ngo\tdepth 1\ngo\nisready\nquit\n');
+  assert.equal(r.code, 0);
+  assert.deepEqual(r.lines, [BANNER, 'readyok']);
+});
