@@ -1,0 +1,105 @@
+// Lines a GUI should not send, or sends from another platform (a carriage return before the line
+// feed, stray blanks, lines longer than the line buffer): the engine answers none of them, and
+// each leaves the engine as the protocol says.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Chess } from 'chess.js';
+import { Engine } from './engine.mjs';
+import { checkSearch, play, searchLines } from './output.mjs';
+
+const START = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
+const OTHER = '4k3/8/8/8/8/8/4P3/4K3 b - - 0 1';
+const MIDDLEGAME = 'r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8';
+const after = (fen, moves) => play(new Chess(fen), moves).fen();
+
+async function engineAt(fen) {
+  const e = await Engine.start();
+  e.send('setoption name OwnBook value false');
+  e.send(`position fen ${fen}`);
+  return e;
+}
+
+async function finish(e) {
+  e.send('quit');
+  assert.equal((await e.waitExit()).code, 0);
+}
+
+// An over-long position line: the first 65,535 characters are one line, the rest another. The
+// moves cut there are 13,101 knight moves, leaving black to move.
+const cycle = 'g1f3 g8f6 f3g1 f6g8 ';
+const longPrefix = 'position startpos moves    ';
+const longPosition = longPrefix + cycle.repeat(4000).trim();
+const playedMoves = Math.floor((65535 - longPrefix.length + 1) / 5);
+
+// [position before, the line, the position after it]
+const positionLines = [
+  [OTHER, 'position', OTHER],                      // no blank: not the command
+  [OTHER, 'position ', START],                     // anything but a FEN is the start position
+  [OTHER, ' position startpos', OTHER],
+  [OTHER, 'Position startpos', OTHER],
+  [OTHER, 'position startpos moves', START],       // "moves" without its blank: no moves
+  [OTHER, 'position startpos moves e2e4 e7e5\r', after(START, ['e2e4'])],  // "e7e5\r" is no move
+  [START, `position fen ${OTHER}\r`, OTHER],      // a carriage return after the move number
+  [START, `position fen ${MIDDLEGAME} moves c4d5 e6d5 \r`, after(MIDDLEGAME, ['c4d5', 'e6d5'])],
+  [START, longPosition, after(START, cycle.trim().split(' ').slice(0, playedMoves % 4))],
+];
+
+for (const [before, line, expected] of positionLines) {
+  const name = line.length > 80 ? `${line.slice(0, 40)}... (${line.length} characters)` : line;
+  test(`${JSON.stringify(name)} leaves the engine in the position it should`, async () => {
+    const e = await engineAt(before);
+    try {
+      e.send(line);
+      assert.deepEqual(await e.sync(), [], 'no answer');
+      checkSearch(expected, await searchLines(e, 'go depth 2'));
+      await finish(e);
+    } finally {
+      e.kill();
+    }
+  });
+}
+
+test('idle: command words with a carriage return, stray blanks or capitals are not commands', async () => {
+  const e = await engineAt(START);
+  try {
+    for (const line of ['isready\r', 'uci\r', 'quit\r', 'stop\r', 'ucinewgame\r', ' isready', 'isready ',
+      'UCI', 'Quit', 'quit now', '', ' ', '\t', '\r', 'x'.repeat(200000)]) {
+      e.send(line);
+    }
+    assert.deepEqual(await e.sync(), []);
+    await finish(e);
+  } finally {
+    e.kill();
+  }
+});
+
+test('a carriage return after a go value or word: the value is read, the word is unknown', async () => {
+  const e = await engineAt(START);
+  try {
+    assert.equal(checkSearch(START, await searchLines(e, 'go depth 2\r')).lastSummary.depth, 2);
+    // "ponder\r" is not the word ponder: the search ends by itself.
+    assert.equal(checkSearch(START, await searchLines(e, 'go depth 3 ponder\r')).lastSummary.depth, 3);
+    await finish(e);
+  } finally {
+    e.kill();
+  }
+});
+
+test('while searching: lines that are not exactly stop do not stop it', async () => {
+  const e = await engineAt(MIDDLEGAME);
+  try {
+    e.send('go infinite');
+    const before = await e.readUntil('info depth 2', 10000);
+    for (const line of ['stop\r', 'stop ', ' stop', 'STOP', 'ponderhit\r', 'quit\r', '', 'x'.repeat(100000)]) {
+      e.send(line);
+    }
+    const during = await e.sync();
+    await new Promise((r) => setTimeout(r, 300));
+    assert.ok(!e.lines.some((l) => l.startsWith('bestmove')), 'the search ended');
+    e.send('stop');
+    checkSearch(MIDDLEGAME, [...before, ...during, ...(await e.readUntil(/^bestmove /, 10000))]);
+    await finish(e);
+  } finally {
+    e.kill();
+  }
+});
