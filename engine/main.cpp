@@ -1,16 +1,9 @@
 // Entry point: start-up in its fixed order, then the command loop.
-#include "board/attack.h"
-#include "board/hash.h"
-#include "board/move_do.h"
-#include "board/piece.h"
-#include "board/square.h"
-#include "book/book.h"
+#include "engine/init.h"
 #include "engine/io.h"
 #include "engine/option.h"
 #include "engine/protocol.h"
 #include "engine/util.h"
-#include "eval/pawn.h"
-#include "search/trans.h"
 
 int main() {
     // Unbuffered streams first: polling standard input during a search asks the operating
@@ -22,16 +15,6 @@ int main() {
         "Settings by Halvin Quenstad");
     option_init();
     // The constant tables; the large ones wait for the first position, go or isready.
-    square_init();
-    piece_init();
-    pawn_init_bit();
-    value_init();
-    vector_init();
-    attack_init();
-    move_do_init();
-    random_init();
-    hash_init();
-    trans_init(Trans);
-    book_init();
+    init_tables();
     loop();
 }

@@ -2,18 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/attack.h"
-#include "board/hash.h"
-#include "board/move_do.h"
-#include "board/piece.h"
-#include "board/square.h"
-#include "book/book.h"
+#include "engine/init.h"
 #include "engine/option.h"
-#include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pawn.h"
-#include "eval/pst.h"
-#include "search/trans.h"
+#include "engine/protocol.h"
 #include "tools/tool.h"
 
 namespace {
@@ -42,26 +33,11 @@ tool_command::tool_command(const char* name, const char* usage_text, tool_fn fn)
 
 void tool_init() {
     option_init();
-    // The constant tables, in the engine's start-up order.
-    square_init();
-    piece_init();
-    pawn_init_bit();
-    value_init();
-    vector_init();
-    attack_init();
-    move_do_init();
-    random_init();
-    hash_init();
-    trans_init(Trans);
-    book_init();
-    // The lazy set-up of the large tables, as before the engine's first search.
-    trans_alloc(Trans);
-    pawn_init();
-    pawn_alloc();
-    material_init();
-    material_alloc();
-    pst_init();
-    eval_init();
+    init_tables();
+    // The large tables, as the engine sets them up before its first search. The tools never
+    // open the engine's own book file: `book show` opens the file it is given.
+    option_set("OwnBook", "false");
+    lazy_init();
 }
 
 int main(int argc, char** argv) {
