@@ -13,31 +13,8 @@ bool move_is_ok(int move) {
     return move > 0 && move <= 0xFFFF && move != NullMoveCode;
 }
 
-int move_promote(int move) {
-    int colour_bit = move_to64(move) >= 56 ? WhiteBit : BlackBit;
-    static const int PieceBits[4] = {KnightBit, BishopBit, RookBit, BishopBit | RookBit};
-    return colour_bit | PieceBits[move_promo(move)];
-}
-
 int move_order(int move) {
     return ((move * 4) & 0x3FFF) | move_promo(move);
-}
-
-bool move_is_capture(int move, const board_t* board) {
-    return move_is_en_passant(move) || board->contents[move_to(move)] != Vacant;
-}
-
-bool move_is_under_promote(int move) {
-    return move_is_promote(move) && move_promo(move) != 3;
-}
-
-bool move_is_tactical(int move, const board_t* board) {
-    return (move & 0x8000) != 0 || board->contents[move_to(move)] != Vacant;
-}
-
-int move_capture(int move, const board_t* board) {
-    if (move_is_en_passant(move)) return board->contents[move_from(move)] ^ 15;
-    return board->contents[move_to(move)];
 }
 
 bool move_to_string(int move, char* buffer, int size) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/piece.h"
 #include "board/square.h"
 
 constexpr int NoMove = 0;
@@ -71,16 +72,30 @@ inline bool move_is_en_passant(int move) {
 bool move_is_ok(int move);
 
 // Piece code of the promoted man; its colour follows from the destination rank.
-int move_promote(int move);
+inline int move_promote(int move) {
+    constexpr int PieceBits[4] = {KnightBit, BishopBit, RookBit, BishopBit | RookBit};
+    const int colour_bit = move_to64(move) >= 56 ? WhiteBit : BlackBit;
+    return colour_bit | PieceBits[move_promo(move)];
+}
 // (from * 64 + to) * 4 + promotion field: the root moves' first order.
 int move_order(int move);
 
-bool move_is_capture(int move, const board_t* board);
-bool move_is_under_promote(int move);
+// The move tests below sit on the search's hot paths, so they are inline.
+inline bool move_is_capture(int move, const board_t* board) {
+    return move_is_en_passant(move) || board->contents[move_to(move)] != Vacant;
+}
+inline bool move_is_under_promote(int move) {
+    return move_is_promote(move) && move_promo(move) != 3;
+}
 // A promotion, an en-passant capture or a capture.
-bool move_is_tactical(int move, const board_t* board);
+inline bool move_is_tactical(int move, const board_t* board) {
+    return (move & 0x8000) != 0 || board->contents[move_to(move)] != Vacant;
+}
 // The piece code captured, Vacant when nothing is taken.
-int move_capture(int move, const board_t* board);
+inline int move_capture(int move, const board_t* board) {
+    if (move_is_en_passant(move)) return board->contents[move_from(move)] ^ 15;
+    return board->contents[move_to(move)];
+}
 
 // Coordinate text: "e2e4", "e7e8q", castling as the king's move, "null" for the null move. False
 // when the buffer holds 5 characters or fewer.

@@ -9,15 +9,6 @@ const int PieceFrom12[12] = {WhitePawn,   BlackPawn,   WhiteKnight, BlackKnight,
 int PieceOrder[256];
 const int* PieceInc[256];
 
-const int KnightInc[9] = {-33, -31, -18, -14, +14, +18, +31, +33, 0};
-const int BishopInc[5] = {-17, -15, +15, +17, 0};
-const int RookInc[5] = {-16, -1, +1, +16, 0};
-const int QueenInc[9] = {-17, -16, -15, -1, +1, +15, +16, +17, 0};
-const int KingInc[9] = {-17, -16, -15, -1, +1, +15, +16, +17, 0};
-
-const int PawnMake[2] = {WhitePawn, BlackPawn};
-const int PawnMoveInc[2] = {+16, -16};
-
 int ValuePiece[256];
 
 void piece_init() {

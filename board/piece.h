@@ -64,16 +64,17 @@ extern int PieceOrder[256];
 // Piece code -> its zero-terminated list of steps; null for pawns and non-pieces.
 extern const int* PieceInc[256];
 
-// Zero-terminated step lists, walked in this order by the move generators.
-extern const int KnightInc[9];
-extern const int BishopInc[5];
-extern const int RookInc[5];
-extern const int QueenInc[9];
-extern const int KingInc[9];
+// Zero-terminated step lists, walked in this order by the move generators. They are visible
+// constants so that the compiler can unroll the loops that walk them.
+inline constexpr int KnightInc[9] = {-33, -31, -18, -14, +14, +18, +31, +33, 0};
+inline constexpr int BishopInc[5] = {-17, -15, +15, +17, 0};
+inline constexpr int RookInc[5] = {-16, -1, +1, +16, 0};
+inline constexpr int QueenInc[9] = {-17, -16, -15, -1, +1, +15, +16, +17, 0};
+inline constexpr int KingInc[9] = {-17, -16, -15, -1, +1, +15, +16, +17, 0};
 
 // The pawn code of each colour and its one-square step forward.
-extern const int PawnMake[2];
-extern const int PawnMoveInc[2];
+inline constexpr int PawnMake[2] = {WhitePawn, BlackPawn};
+inline constexpr int PawnMoveInc[2] = {+16, -16};
 
 // Piece code -> value (pawn 100 ... king 10000); 0 for Vacant and OffBoard, -1 otherwise.
 // Filled by value_init.

@@ -2,16 +2,7 @@
 
 int SquareTo64[256];
 
-const int SquareFrom64[64] = {
-    A1, B1, C1, D1, E1, F1, G1, H1, A2, B2, C2, D2, E2, F2, G2, H2, A3, B3, C3, D3, E3, F3,
-    G3, H3, A4, B4, C4, D4, E4, F4, G4, H4, A5, B5, C5, D5, E5, F5, G5, H5, A6, B6, C6, D6,
-    E6, F6, G6, H6, A7, B7, C7, D7, E7, F7, G7, H7, A8, B8, C8, D8, E8, F8, G8, H8,
-};
-
 bool SquareIsPromote[256];
-
-const int RankMask[2] = {0, 15};
-const int PromoteRank[2] = {0xB0, 0x40};
 
 void square_init() {
     for (int s = 0; s < 256; s++) {

@@ -31,13 +31,17 @@ enum : int {
 // Board square -> 0..63 index; -1 for every margin square. Filled by square_init.
 extern int SquareTo64[256];
 // 0..63 index -> board square.
-extern const int SquareFrom64[64];
+inline constexpr int SquareFrom64[64] = {
+    A1, B1, C1, D1, E1, F1, G1, H1, A2, B2, C2, D2, E2, F2, G2, H2, A3, B3, C3, D3, E3, F3,
+    G3, H3, A4, B4, C4, D4, E4, F4, G4, H4, A5, B5, C5, D5, E5, F5, G5, H5, A6, B6, C6, D6,
+    E6, F6, G6, H6, A7, B7, C7, D7, E7, F7, G7, H7, A8, B8, C8, D8, E8, F8, G8, H8,
+};
 // True on the 16 squares of ranks 1 and 8, where pawns promote.
 extern bool SquareIsPromote[256];
 // Rank index XOR RankMask[colour] is the rank as seen from that colour's side (4 <-> 11 for black).
-extern const int RankMask[2];
+inline constexpr int RankMask[2] = {0, 15};
 // square & 0xF0 of the rank on which each colour promotes (rank 8 for white, rank 1 for black).
-extern const int PromoteRank[2];
+inline constexpr int PromoteRank[2] = {0xB0, 0x40};
 
 // True exactly for the 64 squares of the real board.
 inline bool square_is_ok(int square) {

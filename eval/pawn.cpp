@@ -200,10 +200,6 @@ void pawn_clear() {
     if (PawnTable != nullptr) std::memset(PawnTable, 0, sizeof(pawn_info_t) * PawnTableSize);
 }
 
-int quad(int a, int b, int rank) {
-    return a + ((b - a) * AdvanceWeight[rank] + 128) / 256;
-}
-
 void pawn_get_info(pawn_info_t* info, const board_t* board) {
     const std::uint64_t key = board->pawn_only_key;
     const auto signature = static_cast<std::uint32_t>(key >> 32);

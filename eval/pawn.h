@@ -52,7 +52,9 @@ void pawn_alloc();
 void pawn_clear();
 
 // A value growing from a (up to the third rank) to b (on the seventh), by own-view rank index.
-int quad(int a, int b, int rank);
+inline int quad(int a, int b, int rank) {
+    return a + ((b - a) * AdvanceWeight[rank] + 128) / 256;
+}
 
 // Fills *info for the board's pawn structure, from the table when the slot holds it.
 void pawn_get_info(pawn_info_t* info, const board_t* board);
