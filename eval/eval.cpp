@@ -294,8 +294,8 @@ void eval_pieces(const eval_state_t* st, int mo[2], int me[2]) {
 
             if ((piece & KnightBit) != 0) {
                 int n = 0;
-                for (const int* inc = KnightInc; *inc != 0; inc++)
-                    n += unit[board->contents[from + *inc]];
+#pragma GCC unroll 8
+                for (int i = 0; i < 8; i++) n += unit[board->contents[from + KnightInc[i]]];
                 mo[colour] += 4 * n - 16;
                 me[colour] += 4 * n - 16;
                 // An outpost supported by a pawn from behind; twice when both pawns
@@ -307,14 +307,14 @@ void eval_pieces(const eval_state_t* st, int mo[2], int me[2]) {
                 if (board->contents[from + back + 1] == pawn) mo[colour] += bonus;
             } else if ((piece & QueenBits) == BishopBit) {
                 int m = -6;
-                for (const int* inc = BishopInc; *inc != 0; inc++)
-                    m += slide_count(board, unit, from, *inc);
+#pragma GCC unroll 8
+                for (int i = 0; i < 4; i++) m += slide_count(board, unit, from, BishopInc[i]);
                 mo[colour] += 5 * m;
                 me[colour] += 5 * m;
             } else if ((piece & QueenBits) == RookBit) {
                 int m = -7;
-                for (const int* inc = RookInc; *inc != 0; inc++)
-                    m += slide_count(board, unit, from, *inc);
+#pragma GCC unroll 8
+                for (int i = 0; i < 4; i++) m += slide_count(board, unit, from, RookInc[i]);
                 const int file = from & 15;
                 if (board->pawn_ranks[colour][file] != 0) {
                     mo[colour] += 2 * m - 10;

@@ -43,42 +43,53 @@ inline void add_steps(list_t* list, const board_t* board, int from, const int* i
     }
 }
 
+// The capture and quiet generators below walk a fixed step table (the zero at its end not
+// counted), so the compiler unrolls the loop over the steps.
+
 // The first man along each step (slides), if it is an opponent's.
-inline void add_slide_captures(list_t* list, const board_t* board, int from, const int* incs,
+template <int N>
+inline void add_slide_captures(list_t* list, const board_t* board, int from, const int (&incs)[N],
                                int opp) {
     const int base = SquareTo64[from] << 6;
-    for (; *incs != 0; incs++) {
-        const int inc = *incs;
+#pragma GCC unroll 8
+    for (int i = 0; i < N - 1; i++) {
+        const int inc = incs[i];
         int to = from + inc;
         while (board->contents[to] == Vacant) to += inc;
         if ((board->contents[to] & opp) != 0) list_add(list, base | SquareTo64[to]);
     }
 }
 
-inline void add_step_captures(list_t* list, const board_t* board, int from, const int* incs,
+template <int N>
+inline void add_step_captures(list_t* list, const board_t* board, int from, const int (&incs)[N],
                               int opp) {
     const int base = SquareTo64[from] << 6;
-    for (; *incs != 0; incs++) {
-        const int to = from + *incs;
+#pragma GCC unroll 8
+    for (int i = 0; i < N - 1; i++) {
+        const int to = from + incs[i];
         if ((board->contents[to] & opp) != 0) list_add(list, base | SquareTo64[to]);
     }
 }
 
 // The empty squares along each step, up to the first man.
-inline void add_slide_quiets(list_t* list, const board_t* board, int from, const int* incs) {
+template <int N>
+inline void add_slide_quiets(list_t* list, const board_t* board, int from, const int (&incs)[N]) {
     const int base = SquareTo64[from] << 6;
-    for (; *incs != 0; incs++) {
-        const int inc = *incs;
+#pragma GCC unroll 8
+    for (int i = 0; i < N - 1; i++) {
+        const int inc = incs[i];
         for (int to = from + inc; board->contents[to] == Vacant; to += inc) {
             list_add(list, base | SquareTo64[to]);
         }
     }
 }
 
-inline void add_step_quiets(list_t* list, const board_t* board, int from, const int* incs) {
+template <int N>
+inline void add_step_quiets(list_t* list, const board_t* board, int from, const int (&incs)[N]) {
     const int base = SquareTo64[from] << 6;
-    for (; *incs != 0; incs++) {
-        const int to = from + *incs;
+#pragma GCC unroll 8
+    for (int i = 0; i < N - 1; i++) {
+        const int to = from + incs[i];
         if (board->contents[to] == Vacant) list_add(list, base | SquareTo64[to]);
     }
 }
