@@ -1,5 +1,6 @@
 #include "engine/option.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "engine/io.h"
@@ -100,7 +101,13 @@ const char* option_get_string(const char* name) {
 }
 
 int option_get_int(const char* name) {
-    return std::atoi(option_get(name));
+    // Read as atoi reads (leading blanks, a sign, the digits up to the first other character,
+    // 0 without digits), but a number beyond an int is held at the int's end instead of
+    // wrapping: "4294967298" is a huge depth, not 2.
+    long long value = std::strtoll(option_get(name), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
 }
 
 bool option_get_bool(const char* name) {

@@ -100,10 +100,15 @@ const effects = [
   [['MultiPV value 11'], 'go depth 3', { depth: 3, multipv: 10 }],
   [['MultiPV value 99999999999'], 'go depth 2', { depth: 2, multipv: 10 }],
   [['MultiPV value 3\r'], 'go depth 3', { depth: 3, multipv: 3 }],
+  // A number beyond an int is read as the largest int, not as what is left of it after wrapping
+  // (4294967298 would wrap to 2).
+  [['MultiPV value 4294967298'], 'go depth 2', { depth: 2, multipv: 10 }],
+  [['Search Depth value 4294967298'], 'go depth 2 movetime 500', { deeperThan: 2 }],
 ];
 
 for (const [options, go, want] of effects) {
-  test(`${options.join(', ')}: ${go} ${want.held ? 'waits for stop' : `ends after depth ${want.depth}`}`, async () => {
+  const ends = want.held ? 'waits for stop' : want.depth ? `ends after depth ${want.depth}` : `goes deeper than ${want.deeperThan}`;
+  test(`${options.join(', ')}: ${go} ${ends}`, async () => {
     const e = await engineWith(options);
     try {
       let lines;
@@ -119,6 +124,7 @@ for (const [options, go, want] of effects) {
       }
       const r = checkSearch(START, lines, { multipv: want.multipv ?? 1 });
       if (want.depth) assert.equal(r.lastSummary.depth, want.depth);
+      if (want.deeperThan) assert.ok(r.lastSummary.depth > want.deeperThan, lines.join('\n'));
       if (want.multipv) {
         const last = r.multipv.at(-1).map((l) => / pv (\S+)/.exec(l)[1]);
         assert.equal(new Set(last).size, want.multipv, `distinct first moves: ${last}`);

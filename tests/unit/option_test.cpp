@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 class Options : public ::testing::Test {
    protected:
     void SetUp() override { option_init(); }
@@ -44,7 +46,15 @@ TEST_F(Options, IntegersReadLikeAtoi) {
     struct {
         const char* text;
         int expected;
-    } cases[] = {{"64", 64}, {"  12", 12}, {"-3", -3}, {"7abc", 7}, {"abc", 0}, {"", 0}};
+    } cases[] = {{"64", 64},
+                 {"  12", 12},
+                 {"-3", -3},
+                 {"7abc", 7},
+                 {"abc", 0},
+                 {"", 0},
+                 {"2147483647", INT_MAX},
+                 {"4294967298", INT_MAX},  // held at the end of the range, not wrapped to 2
+                 {"-99999999999999999999", INT_MIN}};
     for (const auto& c : cases) {
         option_set("Hash", c.text);
         EXPECT_EQ(option_get_int("Hash"), c.expected) << c.text;
