@@ -375,32 +375,41 @@ store:
     return best;
 }
 
+// Reads a search option held to the range offered to the interface. setoption stores any text,
+// and outside that range a reduction below 1 makes the null-move or verification search deeper
+// than the node it starts from (the search then never finishes an iteration), a large check ply
+// count makes quiescence follow checks so far that the tree explodes, and a large percentage or
+// margin overflows the arithmetic it enters.
+int search_option(const char* name, int low, int high) {
+    return std::clamp(option_get_int(name), low, high);
+}
+
 }  // namespace
 
 void search_full_init(list_t* list, board_t* board) {
     const char* null_mode = option_get_string("NullMove Pruning");
     NullEnabled = !my_string_equal(null_mode, "Never");
     NullNeedsEval = NullEnabled && !my_string_equal(null_mode, "Always");
-    NullDepthCut = option_get_int("NullMove Reduction");
+    NullDepthCut = search_option("NullMove Reduction", 1, 4);
 
     const char* verify_mode = option_get_string("Verification Search");
     VerifyEnabled = !my_string_equal(verify_mode, "Never");
     VerifyEndgameOnly = VerifyEnabled && !my_string_equal(verify_mode, "Always");
-    VerifyDepthCut = option_get_int("Verification Reduction");
+    VerifyDepthCut = search_option("Verification Reduction", 1, 6);
 
     HistoryReduceOn = option_get_bool("History Pruning");
-    HistoryLimit = (option_get_int("History Threshold") * 16384 + 50) / 100;
+    HistoryLimit = (search_option("History Threshold", 0, 100) * 16384 + 50) / 100;
     HistoryDoubleCut = option_get_bool("Osprel Extended History Pruning");
     (void)option_get_int("Osprel History Threshold");  // accepted, but plays no part
 
     FutilityOn = option_get_bool("Futility Pruning");
-    FutilityMarginOne = option_get_int("Futility Margin");
+    FutilityMarginOne = search_option("Futility Margin", 0, 500);
     FutilityMarginTwo = 200;
-    FutilityMarginThree = option_get_int("Extended Futility Margin");
+    FutilityMarginThree = search_option("Extended Futility Margin", 0, 900);
 
     DeltaOn = option_get_bool("Delta Pruning");
-    DeltaMarginValue = option_get_int("Delta Margin");
-    QsCheckPlies = option_get_int("Quiescence Check Plies");
+    DeltaMarginValue = search_option("Delta Margin", 0, 500);
+    QsCheckPlies = search_option("Quiescence Check Plies", 0, 2);
     QsCheckFloor = 1 - QsCheckPlies;
 
     // Root order: by squares first, then the table move, good captures and killers ahead.

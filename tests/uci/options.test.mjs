@@ -183,6 +183,29 @@ test('evaluation options count only when set before the tables are made; search 
   assert.equal(await nodesAt(['Osprel Exchange Bonus value 0'], ['Osprel History Threshold value 90']), plain);
 });
 
+// Search options beyond their declared range: a negative reduction would make the null-move or
+// the verification search deeper than the node it starts from, so that a depth-5 search never
+// ends, and a large percentage would overflow. Each is read as the end of its range.
+const outOfRange = [
+  ['NullMove Reduction value -5', 'NullMove Reduction value 1'],
+  ['NullMove Reduction value 100', 'NullMove Reduction value 4'],
+  ['Verification Reduction value -3', 'Verification Reduction value 1'],
+  ['Verification Reduction value 0', 'Verification Reduction value 1'],
+  ['History Threshold value 200000', 'History Threshold value 100'],
+  ['History Threshold value -1', 'History Threshold value 0'],
+  ['Futility Margin value 2147483647', 'Futility Margin value 500'],
+  ['Extended Futility Margin value -2147483648', 'Extended Futility Margin value 0'],
+  ['Delta Margin value 99999', 'Delta Margin value 500'],
+  ['Quiescence Check Plies value 100', 'Quiescence Check Plies value 2'],
+  ['Quiescence Check Plies value -5', 'Quiescence Check Plies value 0'],
+];
+
+for (const [outside, edge] of outOfRange) {
+  test(`${outside} searches as ${edge}`, async () => {
+    assert.equal(await nodesAt([], [outside], 5), await nodesAt([], [edge], 5));
+  });
+}
+
 test('Hash re-creates the table at its new size once the tables exist; below 4 it is only stored', async () => {
   const e = await engineWith([], MIDDLEGAME);
   try {
