@@ -80,3 +80,17 @@ test('no book move when pondering, when OwnBook is off, or out of the book', asy
     }
   }
 });
+
+test('with several lines asked for, a book move is played without a line of its own', async () => {
+  const e = await engineWithBook();
+  try {
+    e.send('setoption name MultiPV value 3');
+    e.send('position startpos');
+    e.send('go depth 5');
+    await e.expectLine(/^info time \d+ nodes 0 nps 0 cpuload \d+$/);
+    await e.expectLine(/^info hashfull \d+$/);
+    await e.expectLine('bestmove e2e4');
+  } finally {
+    e.kill();
+  }
+});

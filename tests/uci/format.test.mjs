@@ -76,7 +76,7 @@ test('a long search shows the clock, hashfull and current move lines after the f
     e.send('stop');
     const lines = await e.readUntil(/^bestmove /, 10000);
     const r = checkSearch(MIDDLEGAME, lines);
-    assert.ok(r.clocks.length >= 1 && r.clocks.length <= 3, `clock lines at ${r.clocks}`);
+    assert.ok(r.clocks.length >= 1, `clock lines at ${r.clocks}`);  // at most one a second: checkSearch
     assert.ok(r.currmoves.length > 0, 'the current root move is shown after the first second');
     assert.ok(r.final.time >= 2000, `the report shows the time spent: ${r.final.time}`);
     assert.ok(r.final.nps > 0);

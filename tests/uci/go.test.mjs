@@ -121,6 +121,23 @@ test('go movetime returns once the move time is used, within a poll and a margin
   }
 });
 
+test('a game clock: black with a minute each plays within its hard limit of 28 s', async () => {
+  // Soft limit 56 s / 30 = 1.87 s, hard limit 28 s. No stop rule can end the search before a
+  // fifth of the soft limit.
+  const e = await engineAt(BLACK);
+  try {
+    const t0 = Date.now();
+    const r = checkSearch(BLACK, await searchLines(e, 'go wtime 60000 btime 60000', 40000));
+    const wall = Date.now() - t0;
+    assert.ok(r.final.time >= 373, `reported ${r.final.time} ms`);
+    assert.ok(wall < 28000 + 2500, `bestmove after ${wall} ms`);
+    e.send('quit');
+    assert.equal((await e.waitExit()).code, 0);
+  } finally {
+    e.kill();
+  }
+});
+
 test('a go line of 65,535 characters is read whole', async () => {
   const go = 'go  ' + 'x '.repeat(32762) + 'depth 2';
   assert.equal(go.length, 65535);

@@ -65,6 +65,14 @@ for (const [setoptions, changed] of listings) {
   });
 }
 
+test('a listed value longer than an output line is cut at 4,095 characters, and the listing goes on', async () => {
+  const r = await runWithInput(`setoption name BookFile value ${'b'.repeat(5000)}\nuci\nquit\n`);
+  assert.equal(r.code, 0);
+  const expected = UCI_ANSWER.map((l) =>
+    l.startsWith('option name BookFile ') ? BOOKFILE('b'.repeat(5000)).slice(0, 4095) : l);
+  assert.deepEqual(r.lines, [BANNER, ...expected]);
+});
+
 async function engineWith(setoptions, fen = START) {
   const e = await Engine.start();
   e.send('setoption name OwnBook value false');
