@@ -182,30 +182,6 @@ bool is_attacked(const board_t* board, int to, int colour) {
     return false;
 }
 
-bool line_is_empty(const board_t* board, int from, int to) {
-    int inc = DeltaIncAll[to - from + DeltaOffset];
-    if (inc == 0) return from == to;  // not a line: never loop off the board
-    for (int sq = from + inc; sq != to; sq += inc) {
-        if (board->contents[sq] != Vacant) return false;
-    }
-    return true;
-}
-
-bool is_pinned(const board_t* board, int square, int colour) {
-    int king = board->piece_list[colour][0];
-    int step = DeltaIncLine[king - square + DeltaOffset];
-    if (step == 0) return false;
-
-    int sq = square + step;
-    while (board->contents[sq] == Vacant) sq += step;
-    if (sq != king) return false;
-
-    sq = square - step;
-    while (board->contents[sq] == Vacant) sq -= step;
-    int piece = board->contents[sq];
-    return (piece & ((colour ^ 1) + 1)) != 0 && (piece & IncMask[step + IncOffset]) != 0;
-}
-
 bool attack_is_ok(const attack_t* attack) {
     if (attack == nullptr) return false;
     if (attack->checker_count < 0 || attack->checker_count > 2) return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/piece.h"
 
 // Delta tables are indexed by to - from + DeltaOffset (deltas -119 .. +119).
 constexpr int DeltaOffset = 119;
@@ -41,9 +42,31 @@ void attack_init();
 // Some man of colour attacks square to.
 bool is_attacked(const board_t* board, int to, int colour);
 // Every square strictly between from and to is empty. to - from must be a line or knight delta.
-bool line_is_empty(const board_t* board, int from, int to);
+// Inline, like is_pinned: the legality and check tests call both for nearly every move.
+inline bool line_is_empty(const board_t* board, int from, int to) {
+    const int inc = DeltaIncAll[to - from + DeltaOffset];
+    if (inc == 0) return from == to;  // not a line: never loop off the board
+    for (int sq = from + inc; sq != to; sq += inc) {
+        if (board->contents[sq] != Vacant) return false;
+    }
+    return true;
+}
+
 // The man on square stands between the king of colour and an enemy slider on that line.
-bool is_pinned(const board_t* board, int square, int colour);
+inline bool is_pinned(const board_t* board, int square, int colour) {
+    const int king = board->piece_list[colour][0];
+    const int step = DeltaIncLine[king - square + DeltaOffset];
+    if (step == 0) return false;
+
+    int sq = square + step;
+    while (board->contents[sq] == Vacant) sq += step;
+    if (sq != king) return false;
+
+    sq = square - step;
+    while (board->contents[sq] == Vacant) sq -= step;
+    const int piece = board->contents[sq];
+    return (piece & ((colour ^ 1) + 1)) != 0 && (piece & IncMask[step + IncOffset]) != 0;
+}
 
 bool attack_is_ok(const attack_t* attack);
 void attack_set(attack_t* attack, const board_t* board);
