@@ -94,3 +94,31 @@ test('with several lines asked for, a book move is played without a line of its 
     e.kill();
   }
 });
+
+test('the book is opened once, when the tables are made; OwnBook later only turns the probes off and on', async () => {
+  const missing = join(tmpdir(), 'osprel-no-such-book.bin');
+  // [setoptions before the first isready, setoptions after it, whether the book move is played]
+  for (const [before, after, played] of [
+    [[`BookFile value ${BOOK}`, 'OwnBook value false'], ['OwnBook value true'], false],
+    [[`BookFile value ${BOOK}`], ['OwnBook value false'], false],
+    [[`BookFile value ${BOOK}`], ['OwnBook value false', 'OwnBook value true'], true],
+    [[`BookFile value ${BOOK}`], [`BookFile value ${missing}`], true],
+    [[`BookFile value ${missing}`], [`BookFile value ${BOOK}`], false],
+  ]) {
+    const e = await Engine.start();
+    try {
+      for (const o of before) e.send(`setoption name ${o}`);
+      e.send('isready');
+      await e.expectLine('readyok');
+      for (const o of after) e.send(`setoption name ${o}`);
+      e.send('position startpos');
+      e.send('go depth 2');
+      const lines = await e.readUntil(/^bestmove /, 10000);
+      const book = lines[0].endsWith(' nodes 0 pv e2e4') && lines.at(-1) === 'bestmove e2e4';
+      assert.equal(book, played, `${[...before, '|', ...after].join(', ')}\n${lines.join('\n')}`);
+      if (!played) assert.equal(lines[0], 'info depth 1');
+    } finally {
+      e.kill();
+    }
+  }
+});
