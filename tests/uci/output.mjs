@@ -31,9 +31,16 @@ export function classify(line) {
 // Plays coordinate moves on a chess.js game; throws with a readable message on an illegal one.
 export function play(chess, moves, context = '') {
   for (const mv of moves) {
-    const legal = chess.moves({ verbose: true }).some((m) => m.from + m.to + (m.promotion || '') === mv);
+    let m = null;
+    try {
+      m = chess.move({ from: mv.slice(0, 2), to: mv.slice(2, 4), promotion: mv[4] });
+    } catch {
+      m = null;  // the library refuses an illegal move by throwing
+    }
+    // It also takes a promotion letter on a move that is no promotion: that is no legal text.
+    const legal = m !== null && (m.promotion || '') === (mv[4] || '');
+    if (m !== null && !legal) chess.undo();
     assert.ok(legal, `${mv} is not legal in ${chess.fen()} ${context}`);
-    chess.move({ from: mv.slice(0, 2), to: mv.slice(2, 4), promotion: mv[4] });
   }
   return chess;
 }
