@@ -112,28 +112,36 @@ bool has_bishop_on_colour(const board_t* board, int colour, int square) {
 
 // The pawn storm against a king on square: the colour's opponent's most
 // advanced pawns on the king's file and its neighbours, 30 on its sixth rank,
-// 20 on the fifth, 10 on the fourth.
+// 20 on the fifth, 10 on the fourth (rank indexes 9, 8 and 7 of BitLast).
+constexpr int StormByRank[16] = {0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 0, 0, 0, 0, 0, 0};
+
 int storm_penalty(const board_t* board, int square, int colour) {
-    const int opp = colour ^ 1;
+    const int* ranks = board->pawn_ranks[colour ^ 1];
     const int file = square & 15;
-    int penalty = 0;
+    int penalty = StormByRank[BitLast[ranks[file]]];
+    if (file > FileA) penalty += StormByRank[BitLast[ranks[file - 1]]];
+    if (file < FileH) penalty += StormByRank[BitLast[ranks[file + 1]]];
+    return penalty;
+}
+
+// The shelter half of king_cover_penalty: the own pawns in front of a king on
+// square, on its file (counted twice) and the neighbouring ones.
+int pawn_cover_penalty(const board_t* board, const material_info_t* info, int square, int colour) {
+    const int file = square & 15;
+    const int ahead = BitGE[own_rank(square, colour)];
+    int sum = 0;
     for (int f = file - 1; f <= file + 1; f++) {
         if (f < FileA || f > FileH) continue;
-        switch (BitLast[board->pawn_ranks[opp][f]]) {
-            case 9:
-                penalty += 30;
-                break;
-            case 8:
-                penalty += 20;
-                break;
-            case 7:
-                penalty += 10;
-                break;
-            default:
-                break;
-        }
+        // The nearest own pawn at or in front of the king's rank on that file.
+        const int d = 11 - BitFirst[board->pawn_ranks[colour][f] & ahead];
+        const int penalty = 36 - d * d;
+        sum += f == file ? 2 * penalty : penalty;
     }
-    return penalty;
+    if (CastledShelterMode) {
+        sum = ((info->piece_material[colour ^ 1] / (ShelterMaterialMargin / 100)) * sum) / 100;
+    }
+    if (sum == 0) sum = 11;
+    return sum;
 }
 
 // The king stands castled behind an intact pawn cover (the alternative shelter
@@ -367,9 +375,11 @@ void eval_king(const eval_state_t* st, int king[2]) {
         const int opp = colour ^ 1;
         const int square = king_square(board, colour);
 
+        // The storm against the king's own square enters its shelter value and the total.
+        const int storm = storm_penalty(board, square, colour);
         int shelter = 0;
         if (!(CastledShelterMode && castled_behind_cover(board, colour))) {
-            const int here = king_cover_penalty(board, &st->material, square, colour);
+            const int here = pawn_cover_penalty(board, &st->material, square, colour) + storm;
             int best = here;
             const int king_side = colour == White ? WhiteKingSide : BlackKingSide;
             const int queen_side = colour == White ? WhiteQueenSide : BlackQueenSide;
@@ -385,7 +395,7 @@ void eval_king(const eval_state_t* st, int king[2]) {
             }
             shelter = (here + best) / 2;
         }
-        king[colour] = -(shelter + storm_penalty(board, square, colour));
+        king[colour] = -(shelter + storm);
 
         int weight = 0;
         int count = 0;
@@ -628,21 +638,7 @@ void eval_init() {
 }
 
 int king_cover_penalty(const board_t* board, const material_info_t* info, int square, int colour) {
-    const int file = square & 15;
-    const int ahead = BitGE[own_rank(square, colour)];
-    int sum = 0;
-    for (int f = file - 1; f <= file + 1; f++) {
-        if (f < FileA || f > FileH) continue;
-        // The nearest own pawn at or in front of the king's rank on that file.
-        const int d = 11 - BitFirst[board->pawn_ranks[colour][f] & ahead];
-        const int penalty = 36 - d * d;
-        sum += f == file ? 2 * penalty : penalty;
-    }
-    if (CastledShelterMode) {
-        sum = ((info->piece_material[colour ^ 1] / (ShelterMaterialMargin / 100)) * sum) / 100;
-    }
-    if (sum == 0) sum = 11;
-    return sum + storm_penalty(board, square, colour);
+    return pawn_cover_penalty(board, info, square, colour) + storm_penalty(board, square, colour);
 }
 
 int eval(const board_t* board, int alpha, int beta) {
