@@ -39,10 +39,12 @@ void pop_key(board_t* board) {
     if (board->key_stack_size > 0) board->key_history[--board->key_stack_size] = 0;
 }
 
-// The three primitive changes of a man. With update false they leave the piece-square sums and
-// the keys alone, because move_undo restores those from the undo record.
+// The three primitive changes of a man. With Update false they leave the piece-square sums and
+// the keys alone, because move_undo restores those from the undo record. Update is a template
+// argument so that each of move_do and move_undo gets its own lean copy.
 
-void remove_piece(board_t* board, int square, int piece, bool update) {
+template <bool Update>
+void remove_piece(board_t* board, int square, int piece) {
     int colour = piece_colour(piece);
     int kind = PieceTo12[piece];
     int index = board->list_index[square];
@@ -73,7 +75,7 @@ void remove_piece(board_t* board, int square, int piece, bool update) {
     board->kind_count[kind]--;
     if (!piece_is_king(piece)) board->material_sum[colour] -= ValuePiece[piece];
 
-    if (update) {
+    if (Update) {
         int sq64 = SquareTo64[square];
         board->pst_opening -= Pst[kind][sq64][PstOpening];
         board->pst_endgame -= Pst[kind][sq64][PstEndgame];
@@ -84,7 +86,8 @@ void remove_piece(board_t* board, int square, int piece, bool update) {
     }
 }
 
-void add_piece(board_t* board, int square, int piece, int index, bool update) {
+template <bool Update>
+void add_piece(board_t* board, int square, int piece, int index) {
     int colour = piece_colour(piece);
     int kind = PieceTo12[piece];
 
@@ -112,7 +115,7 @@ void add_piece(board_t* board, int square, int piece, int index, bool update) {
     board->kind_count[kind]++;
     if (!piece_is_king(piece)) board->material_sum[colour] += ValuePiece[piece];
 
-    if (update) {
+    if (Update) {
         int sq64 = SquareTo64[square];
         board->pst_opening += Pst[kind][sq64][PstOpening];
         board->pst_endgame += Pst[kind][sq64][PstEndgame];
@@ -124,7 +127,8 @@ void add_piece(board_t* board, int square, int piece, int index, bool update) {
 }
 
 // Moves a man and keeps its list index, so list order never changes.
-void move_piece(board_t* board, int from, int to, int piece, bool update) {
+template <bool Update>
+void move_piece(board_t* board, int from, int to, int piece) {
     int colour = piece_colour(piece);
     int index = board->list_index[from];
 
@@ -141,7 +145,7 @@ void move_piece(board_t* board, int from, int to, int piece, bool update) {
         board->piece_list[colour][index] = to;
     }
 
-    if (update) {
+    if (Update) {
         int kind = PieceTo12[piece];
         int from64 = SquareTo64[from];
         int to64 = SquareTo64[to];
@@ -245,29 +249,29 @@ void move_do(board_t* board, int move, undo_t* undo) {
         undo->taken_square = capture_square;
         undo->taken_piece = captured;
         undo->taken_index = board->list_index[capture_square];
-        remove_piece(board, capture_square, captured, true);
+        remove_piece<true>(board, capture_square, captured);
         board->halfmove_clock = 0;
         board->last_capture_to = to;
     }
 
     if (kind == KindPromote) {
         undo->pawn_index = board->list_index[from];
-        remove_piece(board, from, piece, true);
+        remove_piece<true>(board, from, piece);
         int promoted = move_promote(move);
         // Behind every man of the same or a stronger kind: raw codes order the kinds.
         const int* list = board->piece_list[me];
         int pos = board->piece_count[me];
         while (pos > 0 && board->contents[list[pos - 1]] < promoted) pos--;
-        add_piece(board, to, promoted, pos, true);
+        add_piece<true>(board, to, promoted, pos);
         board->last_capture_to = to;
     } else {
-        move_piece(board, from, to, piece, true);
+        move_piece<true>(board, from, to, piece);
     }
 
     if (kind == KindCastle) {
         int rook_from, rook_to;
         castle_rook(to, &rook_from, &rook_to);
-        move_piece(board, rook_from, rook_to, RookBit | (me + 1), true);
+        move_piece<true>(board, rook_from, rook_to, RookBit | (me + 1));
     }
 }
 
@@ -279,19 +283,19 @@ void move_undo(board_t* board, int move, const undo_t* undo) {
     int kind = move_kind(move);
 
     if (kind == KindPromote) {
-        remove_piece(board, to, piece, false);
-        add_piece(board, from, PawnMake[me], undo->pawn_index, false);
+        remove_piece<false>(board, to, piece);
+        add_piece<false>(board, from, PawnMake[me], undo->pawn_index);
     } else if (kind == KindCastle) {
         int rook_from, rook_to;
         castle_rook(to, &rook_from, &rook_to);
-        move_piece(board, rook_to, rook_from, RookBit | (me + 1), false);
-        move_piece(board, to, from, piece, false);
+        move_piece<false>(board, rook_to, rook_from, RookBit | (me + 1));
+        move_piece<false>(board, to, from, piece);
     } else {
-        move_piece(board, to, from, piece, false);
+        move_piece<false>(board, to, from, piece);
     }
 
     if (undo->had_capture) {
-        add_piece(board, undo->taken_square, undo->taken_piece, undo->taken_index, false);
+        add_piece<false>(board, undo->taken_square, undo->taken_piece, undo->taken_index);
     }
 
     board->side_to_move = undo->saved_side;
