@@ -58,6 +58,7 @@ test('a pondering game: ponderhit when the expected reply comes, stop and a new 
         moves.push(result.ponder);
         result = await searched(moves);
         hits++;
+        if (fenAfter(moves).isGameOver()) break;  // the expected reply ended the game
       } else {
         e.send('stop');
         await searched(pondered);  // the pondering search reports, for the position it searched
