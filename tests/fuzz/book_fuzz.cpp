@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (int i = 0; i < KnownCount; i++) board_from_fen(&Known[i], KnownFens[i]);
     BookFd = mkstemp(BookPath);
     FUZZ_CHECK(BookFd >= 0);
+    std::atexit([] { unlink(BookPath); });
     return 0;
 }
 
