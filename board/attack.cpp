@@ -10,28 +10,13 @@ int DeltaIncLine[DeltaCount];
 int DeltaIncAll[DeltaCount];
 int DeltaMask[DeltaCount];
 int IncMask[IncCount];
-
-namespace {
-
-// King-zone tables of piece_attack_king. For a piece kind and the delta king - piece, a row holds
-// up to two rays (a knight step, or an offset from the piece square along one of its lines) that
-// lead next to the king, followed by 0.
-constexpr int ZoneRowSize = 4;
 int ZoneKind[256];
 int ZoneRays[4][256][ZoneRowSize];
 
+namespace {
+
 bool on_board(int square) {
     return square_is_ok(square);
-}
-
-// King distance from a delta, safe for any pair of squares: a margin square can lie eight files
-// or ranks from a king, where the table has no entry (or -1); its true distance is then at least
-// 8. The rays of the zone rows reach the king's neighbourhood before the margin, so this bound
-// is a guard, not a case that arises.
-int distance_of(int delta) {
-    if (delta < -DeltaOffset || delta > DeltaOffset) return 8;
-    int d = Distance[delta + DeltaOffset];
-    return d < 0 ? 8 : d;
 }
 
 void zone_offer(int kind, int delta, int value) {
@@ -223,30 +208,6 @@ void attack_set(attack_t* attack, const board_t* board) {
 
     attack->checker_square[attack->checker_count] = NoSquare;
     attack->checker_step[attack->checker_count] = 0;
-}
-
-bool piece_attack_king(const board_t* board, int piece, int from, int king) {
-    int kind = ZoneKind[piece];
-    if (kind < 0) return false;
-    const int* row = ZoneRays[kind][king - from + DeltaOffset];
-
-    if ((piece & (BishopBit | RookBit)) == 0) {
-        for (; *row != 0; row++) {
-            if (on_board(from + *row)) return true;
-        }
-        return false;
-    }
-
-    for (; *row != 0; row++) {
-        int step = DeltaIncLine[*row + DeltaOffset];
-        for (int q = from + step;; q += step) {
-            // The square counts before its contents are looked at, so the first man met on the
-            // ray (or the margin square where the ray leaves the board) still reaches the zone.
-            if (distance_of(king - q) <= 2) return true;
-            if (board->contents[q] != Vacant) break;
-        }
-    }
-    return false;
 }
 
 bool board_is_check(const board_t* board) {

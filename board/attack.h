@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "board/piece.h"
+#include "board/square.h"
 
 // Delta tables are indexed by to - from + DeltaOffset (deltas -119 .. +119).
 constexpr int DeltaOffset = 119;
@@ -71,9 +72,49 @@ inline bool is_pinned(const board_t* board, int square, int colour) {
 bool attack_is_ok(const attack_t* attack);
 void attack_set(attack_t* attack, const board_t* board);
 
+// King-zone tables of piece_attack_king, filled by attack_init. ZoneKind maps a piece code to
+// 0 knight, 1 bishop, 2 rook, 3 queen, -1 otherwise. For a kind and the delta king - piece (plus
+// DeltaOffset), a row of ZoneRays holds up to two rays (a knight step, or an offset from the piece
+// square along one of its lines) that lead next to the king, followed by 0.
+constexpr int ZoneRowSize = 4;
+extern int ZoneKind[256];
+extern int ZoneRays[4][256][ZoneRowSize];
+
+// King distance from a delta, safe for any pair of squares: a margin square can lie eight files
+// or ranks from a king, where the table has no entry (or -1); its true distance is then at least
+// 8. The rays of the zone rows reach the king's neighbourhood before the margin, so this bound
+// is a guard, not a case that arises.
+inline int zone_distance(int delta) {
+    if (delta < -DeltaOffset || delta > DeltaOffset) return 8;
+    const int d = Distance[delta + DeltaOffset];
+    return d < 0 ? 8 : d;
+}
+
 // A knight, bishop, rook or queen of code piece on from reaches the neighbourhood of the king on
-// king (the king-safety test of the evaluation).
-bool piece_attack_king(const board_t* board, int piece, int from, int king);
+// king (the king-safety test of the evaluation, run for every enemy piece: inline).
+inline bool piece_attack_king(const board_t* board, int piece, int from, int king) {
+    const int kind = ZoneKind[piece];
+    if (kind < 0) return false;
+    const int* row = ZoneRays[kind][king - from + DeltaOffset];
+
+    if ((piece & (BishopBit | RookBit)) == 0) {
+        for (; *row != 0; row++) {
+            if (square_is_ok(from + *row)) return true;
+        }
+        return false;
+    }
+
+    for (; *row != 0; row++) {
+        const int step = DeltaIncLine[*row + DeltaOffset];
+        for (int q = from + step;; q += step) {
+            // The square counts before its contents are looked at, so the first man met on the
+            // ray (or the margin square where the ray leaves the board) still reaches the zone.
+            if (zone_distance(king - q) <= 2) return true;
+            if (board->contents[q] != Vacant) break;
+        }
+    }
+    return false;
+}
 
 // The side to move is in check.
 bool board_is_check(const board_t* board);
