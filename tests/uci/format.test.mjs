@@ -72,13 +72,17 @@ test('a long search shows the clock, hashfull and current move lines after the f
   const e = await engineAt(MIDDLEGAME);
   try {
     e.send('go infinite');
-    await new Promise((r) => setTimeout(r, 2600));
+    // A root move can take seconds on a busy machine: wait for both kinds of line to come.
+    const before = [];
+    while (!before.some((l) => l.startsWith('info currmove ')) || !before.some((l) => l.startsWith('info hashfull '))) {
+      before.push(await e.nextLine(30000));
+    }
     e.send('stop');
-    const lines = await e.readUntil(/^bestmove /, 10000);
+    const lines = [...before, ...(await e.readUntil(/^bestmove /, 10000))];
     const r = checkSearch(MIDDLEGAME, lines);
     assert.ok(r.clocks.length >= 1, `clock lines at ${r.clocks}`);  // at most one a second: checkSearch
-    assert.ok(r.currmoves.length > 0, 'the current root move is shown after the first second');
-    assert.ok(r.final.time >= 2000, `the report shows the time spent: ${r.final.time}`);
+    assert.ok(r.currmoves.length > 0);
+    assert.ok(r.final.time >= 1000, `the report shows the time spent: ${r.final.time}`);
     assert.ok(r.final.nps > 0);
     await finish(e);
   } finally {

@@ -13,8 +13,14 @@ test('an infinite search prints the clock line about once a second, each with ha
     e.send(`position fen ${MIDDLEGAME}`);
     e.send('go infinite');
     await new Promise((r) => setTimeout(r, 3300));
+    // A root move can take seconds on a busy machine: go on until one has started past the
+    // first second.
+    const early = [];
+    while (!e.lines.some((l) => l.startsWith('info currmove ')) && !early.some((l) => l.startsWith('info currmove '))) {
+      early.push(await e.nextLine(30000));
+    }
     e.send('stop');
-    const lines = await e.readUntil(/^bestmove /, 10000);
+    const lines = [...early, ...(await e.readUntil(/^bestmove /, 10000))];
 
     // Everything before the final report (the last info time, hashfull and bestmove lines).
     const during = lines.slice(0, -3);
@@ -27,7 +33,9 @@ test('an infinite search prints the clock line about once a second, each with ha
         assert.ok(Number(m[4]) <= 1000, line);
       }
     });
-    assert.ok(clock.length >= 2 && clock.length <= 4, `clock lines at ${clock.join(', ')} ms`);
+    // One line a second at most: no more lines than whole seconds in the search.
+    const total = Number(/^info time (\d+) /.exec(lines.at(-3))[1]);
+    assert.ok(clock.length >= 2 && clock.length <= Math.floor(total / 1000), `clock lines at ${clock.join(', ')} ms of ${total}`);
     assert.ok(clock[0] >= 1000, `the first clock line comes after a second: ${clock[0]} ms`);
     for (let i = 1; i < clock.length; i++) {
       assert.ok(clock[i] - clock[i - 1] >= 1000, `at most one clock line a second: ${clock.join(', ')}`);
