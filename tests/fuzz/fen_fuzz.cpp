@@ -2,14 +2,44 @@
 // a FEN; a FEN that is accepted must give a sound board whose written FEN reads back to the same
 // board. The same line then goes through the dispatcher as "position fen ..." and as
 // "position ...", so that the command's cutting of the line and its moves are exercised too.
+// Every board set up, before and after the moves, must be consistent in itself and with the
+// move generators.
 #include <string>
 
 #include "board/board.h"
 #include "board/fen.h"
 #include "engine/protocol.h"
+#include "search/search.h"
 #include "tests/fuzz/fuzz.h"
+#include "tools/consistency.h"
 
 namespace {
+
+// The board agrees with itself (every incremental field equals the one rebuilt from scratch) and
+// the generators, legality tests and check tests agree with each other and with brute force.
+// The second check compares the board's bytes before and after, slots past the ends of its lists
+// included, which move making uses as scratch space; so it runs on the same position set up
+// afresh on a cleared board.
+void check_board(const board_t* position) {
+    static board_t board;
+    board_copy(&board, position);
+    consistency_failure_t failure;
+    bool ok = check_incremental(&board, &failure);
+    if (ok) {
+        char fen[FenBufferSize];
+        FUZZ_CHECK(board_to_fen(position, fen, sizeof fen));
+        std::memset(&board, 0, sizeof board);
+        board_from_fen(&board, fen);
+        std::uint32_t random_state = 1;
+        ok = check_node(&board, &random_state, &failure);
+    }
+    if (!ok) {
+        char fen[FenBufferSize];
+        board_to_fen(position, fen, sizeof fen);
+        std::fprintf(stderr, "%s: rule \"%s\", move %d\n", fen, failure.rule, failure.move);
+    }
+    FUZZ_CHECK(ok);
+}
 
 void check_fen(const char* text) {
     board_t board;
@@ -21,6 +51,7 @@ void check_fen(const char* text) {
         return;
     }
     FUZZ_CHECK(board_is_ok(&board));
+    check_board(&board);
     char written[FenBufferSize];
     FUZZ_CHECK(board_to_fen(&board, written, sizeof written));
     board_t again;
@@ -63,7 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const my_exit_t& end) {
             FUZZ_CHECK(end.status == 1);
             fuzz_check_exit(end);
+            continue;
         }
+        // The position reached after the listed moves.
+        check_board(&SearchInput.root_board);
     }
     return 0;
 }
