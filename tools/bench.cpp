@@ -143,6 +143,6 @@ int bench(int argc, char** argv) {
     return 0;
 }
 
-tool_command reg("bench", "[DEPTH]", bench);
+tool_command reg("bench", "[DEPTH]", bench, true);
 
 }  // namespace

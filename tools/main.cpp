@@ -13,6 +13,7 @@ struct entry {
     const char* name;
     const char* usage;
     tool_fn fn;
+    bool searches;
 };
 
 entry Commands[64];
@@ -27,16 +28,19 @@ void usage() {
 
 }  // namespace
 
-tool_command::tool_command(const char* name, const char* usage_text, tool_fn fn) {
-    if (CommandCount < 64) Commands[CommandCount++] = {name, usage_text, fn};
+tool_command::tool_command(const char* name, const char* usage_text, tool_fn fn, bool searches) {
+    if (CommandCount < 64) Commands[CommandCount++] = {name, usage_text, fn, searches};
 }
 
-void tool_init() {
+void tool_init(bool searches) {
     option_init();
     init_tables();
     // The large tables, as the engine sets them up before its first search. The tools never
-    // open the engine's own book file: `book show` opens the file it is given.
+    // open the engine's own book file: `book show` opens the file it is given. Commands that do
+    // not search take the smallest hash table, so that they start quickly: tests run some of
+    // them thousands of times.
     option_set("OwnBook", "false");
+    if (!searches) option_set("Hash", "4");
     lazy_init();
 }
 
@@ -47,7 +51,7 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < CommandCount; i++) {
         if (std::strcmp(argv[1], Commands[i].name) == 0) {
-            tool_init();
+            tool_init(Commands[i].searches);
             return Commands[i].fn(argc - 1, argv + 1);
         }
     }

@@ -6,9 +6,10 @@ using tool_fn = int (*)(int argc, char** argv);
 
 struct tool_command {
     // argv[0] of fn is the subcommand name; the return value is the process's exit status.
-    tool_command(const char* name, const char* usage, tool_fn fn);
+    // A command that searches says so, and gets the hash table at its full size.
+    tool_command(const char* name, const char* usage, tool_fn fn, bool searches = false);
 };
 
 // Runs the start-up initialisers and the lazy set-up of the tables, as the engine does before
 // its first search, so that every subcommand sees the same engine.
-void tool_init();
+void tool_init(bool searches);

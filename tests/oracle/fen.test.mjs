@@ -51,9 +51,8 @@ test('positions of random games survive the round trip', () => {
     const chess = new Chess();
     for (let ply = 0; ply < 160 && !chess.isGameOver(); ply++) {
       const moves = chess.moves();
-      chess.move(moves[Math.floor(random() * moves.length)]);
+      const last = chess.move(moves[Math.floor(random() * moves.length)]);
       // Every few plies, and always right after a double pawn step.
-      const last = chess.history({ verbose: true }).at(-1);
       const doubleStep = last.piece === 'p' && Math.abs(Number(last.from[1]) - Number(last.to[1])) === 2;
       if (!doubleStep && ply % 7 !== 0) continue;
       const fen = chess.fen();

@@ -60,13 +60,14 @@ test('random games replayed with the engine reach the positions chess.js reaches
     const chess = new Chess();
     const moves = [];
     while (!chess.isGameOver() && moves.length < 300) {
-      const legal = chess.moves({ verbose: true });
+      // SAN lists are far cheaper to ask chess.js for than verbose ones; a capture has an x in
+      // its SAN, a promotion an equals sign.
+      const legal = chess.moves();
       // Prefer captures and promotions now and then, so that games reach endings with
       // promotions instead of shuffling.
-      const sharp = legal.filter((m) => m.captured || m.promotion);
+      const sharp = legal.filter((m) => m.includes('x') || m.includes('='));
       const pool = sharp.length > 0 && random() < 0.4 ? sharp : legal;
-      const m = pool[Math.floor(random() * pool.length)];
-      chess.move(m);
+      const m = chess.move(pool[Math.floor(random() * pool.length)]);
       moves.push(m.lan);
       plies++;
       if (moves.length % 25 === 0 || chess.isGameOver() || moves.length === 300) {
