@@ -19,6 +19,7 @@
 #include "board/move_do.h"
 #include "board/piece.h"
 #include "board/square.h"
+#include "engine/init.h"
 #include "engine/option.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -29,15 +30,7 @@ namespace {
 
 void engine_set_up() {
     option_init();
-    square_init();
-    piece_init();
-    pawn_init_bit();
-    value_init();
-    vector_init();
-    attack_init();
-    move_do_init();
-    random_init();
-    hash_init();
+    init_tables();
     pawn_init();
     pawn_alloc();
     material_init();

@@ -17,6 +17,7 @@
 #include "board/move_do.h"
 #include "board/piece.h"
 #include "board/square.h"
+#include "engine/init.h"
 #include "engine/option.h"
 #include "engine/util.h"
 #include "eval/pawn.h"
@@ -39,16 +40,7 @@ inline void fuzz_start_up() {
         close(null_fd);
     }
     option_init();
-    square_init();
-    piece_init();
-    pawn_init_bit();
-    value_init();
-    vector_init();
-    attack_init();
-    move_do_init();
-    random_init();
-    hash_init();
-    trans_init(Trans);
+    init_tables();
 }
 
 // A fatal message names the failing function: "name(): what failed\n". Anything else means a

@@ -21,8 +21,8 @@ function findProgram(names) {
   return null;
 }
 
-export function opponentFrom(spec) {
-  const [kind, elo] = spec.split('@');
+export function opponentFrom(choice) {
+  const [kind, elo] = choice.split('@');
   if (kind === 'stockfish') {
     const path = findProgram(['stockfish']);
     const options = { Hash: 16, Threads: 1 };
@@ -32,7 +32,7 @@ export function opponentFrom(spec) {
   if (kind === 'ethereal') {
     return { name: 'Ethereal', path: findProgram(['ethereal-chess', 'ethereal']), options: { Hash: 16, Threads: 1 } };
   }
-  throw new Error(`unknown opponent ${spec}`);
+  throw new Error(`unknown opponent ${choice}`);
 }
 
 function parseArgs(argv) {
@@ -68,13 +68,13 @@ async function main() {
   const test = { name: 'Osprel', path: args.engine, options: args.testOptions };
   const rows = [];
   const all = [];
-  for (const spec of args.opponents.split(',')) {
-    const opponent = opponentFrom(spec);
-    if (!opponent.path) throw new Error(`${spec} is not installed`);
+  for (const choice of args.opponents.split(',')) {
+    const opponent = opponentFrom(choice);
+    if (!opponent.path) throw new Error(`${choice} is not installed`);
     let pgnPath = null;
     if (args.pgn) {
       mkdirSync(dirname(args.pgn), { recursive: true });
-      pgnPath = args.pgn.replace(/(\.pgn)?$/, `-${spec.replace('@', '')}.pgn`);
+      pgnPath = args.pgn.replace(/(\.pgn)?$/, `-${choice.replace('@', '')}.pgn`);
     }
     console.log(`== ${test.name} vs ${opponent.name}: ${args.games} games at ${tc.text}, ${args.concurrency} at a time`);
     const s = await runMatch({ test, opponent, games: args.games, tc, concurrency: args.concurrency, pgnPath, log: console.log });
