@@ -146,20 +146,8 @@ int search_node(board_t* board, int alpha, int beta, int depth, int height, std:
 
     if (board_is_repetition(board) || recog_draw(board)) return 0;
 
-    // Mate-distance pruning, as in the quiescence search.
-    int mate_lower = height - (ScoreMate - 2);
-    if (mate_lower > alpha) {
-        if (board_is_mate(board)) mate_lower = height - ScoreMate;
-        if (mate_lower > alpha) {
-            if (mate_lower >= beta) return mate_lower;
-            alpha = mate_lower;
-        }
-    }
-    const int mate_upper = (ScoreMate - 1) - height;
-    if (mate_upper < beta) {
-        if (mate_upper <= alpha) return mate_upper;
-        beta = mate_upper;
-    }
+    int mate_bound;
+    if (search_mate_distance(board, height, &alpha, &beta, &mate_bound)) return mate_bound;
     const int alpha_entry = alpha;
     const std::uint64_t key = board->full_key;
 

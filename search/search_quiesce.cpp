@@ -76,6 +76,29 @@ int delta_value(int move, const board_t* board, int delta_base) {
 
 }  // namespace
 
+bool search_mate_distance(const board_t* board, int height, int* alpha, int* beta, int* score) {
+    int lower = height - (ScoreMate - 2);
+    if (lower > *alpha) {
+        if (board_is_mate(board)) lower = height - ScoreMate;
+        if (lower > *alpha) {
+            if (lower >= *beta) {
+                *score = lower;
+                return true;
+            }
+            *alpha = lower;
+        }
+    }
+    const int upper = (ScoreMate - 1) - height;
+    if (upper < *beta) {
+        if (upper <= *alpha) {
+            *score = upper;
+            return true;
+        }
+        *beta = upper;
+    }
+    return false;
+}
+
 int search_quiescence(board_t* board, int alpha, int beta, int depth, int height,
                       std::uint16_t pv[]) {
     search_current_t& cur = SearchCurrent;
@@ -90,21 +113,8 @@ int search_quiescence(board_t* board, int alpha, int beta, int depth, int height
 
     if (board_is_repetition(board) || recog_draw(board)) return 0;
 
-    // Mate-distance pruning: a side not mated now cannot be mated sooner than two plies on,
-    // and cannot mate sooner than one ply on.
-    int lower = height - (ScoreMate - 2);
-    if (lower > alpha) {
-        if (board_is_mate(board)) lower = height - ScoreMate;
-        if (lower > alpha) {
-            if (lower >= beta) return lower;
-            alpha = lower;
-        }
-    }
-    const int upper = (ScoreMate - 1) - height;
-    if (upper < beta) {
-        if (upper <= alpha) return upper;
-        beta = upper;
-    }
+    int bound;
+    if (search_mate_distance(board, height, &alpha, &beta, &bound)) return bound;
 
     attack_t attack;
     attack_set(&attack, board);

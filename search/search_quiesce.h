@@ -20,3 +20,8 @@ extern int QsCheckFloor;
 // depth is 0 when called from the full-width search. pv receives the line (256 words at least).
 int search_quiescence(board_t* board, int alpha, int beta, int depth, int height,
                       std::uint16_t pv[]);
+
+// Mate-distance pruning, shared by both searches: a side not mated now cannot be mated sooner
+// than two plies on, and cannot mate sooner than one ply on. Narrows the window to the scores
+// still possible at this height; true, with the node's score in *score, when nothing is left.
+bool search_mate_distance(const board_t* board, int height, int* alpha, int* beta, int* score);
