@@ -246,6 +246,7 @@ export function summarise(results) {
 export function timeReport(results) {
   const phases = {};
   let worstOverHard = -Infinity;
+  let worst = null;
   for (const g of results) {
     const testSide = g.testIsWhite ? 0 : 1;
     for (const r of g.records ?? []) {
@@ -259,13 +260,16 @@ export function timeReport(results) {
       const over = r.elapsed - r.hard * 1000;
       if (over > 0) p.overHard++;
       p.maxOverHard = Math.max(p.maxOverHard, over);
-      worstOverHard = Math.max(worstOverHard, over);
+      if (over > worstOverHard) {
+        worstOverHard = over;
+        worst = { ...r, game: g };
+      }
     }
   }
-  return { phases, worstOverHard };
+  return { phases, worstOverHard, worst };
 }
 
-export function formatTimeReport({ phases, worstOverHard }) {
+export function formatTimeReport({ phases, worstOverHard, worst }) {
   const rows = ['phase        moves  avg used ms  avg soft ms  avg hard ms  >soft  >hard  max over hard ms'];
   for (const name of ['opening', 'middlegame', 'endgame']) {
     const p = phases[name];
@@ -277,6 +281,12 @@ export function formatTimeReport({ phases, worstOverHard }) {
     );
   }
   rows.push(`worst excess over the hard limit: ${Number.isFinite(worstOverHard) ? worstOverHard.toFixed(0) : 'n/a'} ms`);
+  if (worst) {
+    rows.push(
+      `  (${worst.game.whiteName} - ${worst.game.blackName}, ply ${worst.ply + 1}: ${worst.elapsed.toFixed(0)} ms used ` +
+        `with ${worst.remaining} ms on the clock, soft ${(worst.soft * 1000).toFixed(0)} ms, hard ${(worst.hard * 1000).toFixed(0)} ms)`,
+    );
+  }
   return rows.join('\n');
 }
 
