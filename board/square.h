@@ -54,6 +54,11 @@ inline int square_file(int square) {
 inline int square_rank(int square) {
     return square >> 4;
 }
+// The rank index of a square as seen from the given colour's side: 4 is its first rank, 11 its
+// eighth.
+inline int square_relative_rank(int square, int colour) {
+    return (square >> 4) ^ RankMask[colour];
+}
 inline int square_make(int file, int rank) {
     return (rank << 4) | file;
 }

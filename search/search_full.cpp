@@ -43,19 +43,6 @@ namespace {
 constexpr int PvSize = HeightLimit;
 constexpr int TableDepthNone = -127;  // depth of a bare move hint, below every real search
 
-int origin_of(int move) {
-    return SquareFrom64[(move >> 6) & 63];
-}
-int destination_of(int move) {
-    return SquareFrom64[move & 63];
-}
-int relative_row(int square, int colour) {
-    return (square >> 4) ^ RankMask[colour];
-}
-bool is_pawn(int piece) {
-    return (piece & 12) != 0;
-}
-
 int search_node(board_t* board, int alpha, int beta, int depth, int height, std::uint16_t pv[],
                 int node_kind);
 
@@ -77,7 +64,7 @@ void enter_node(std::uint16_t pv[], int height) {
 bool pawn_runs_free(int to, int me, const board_t* board) {
     const int enemy_pawn = PawnMake[me ^ 1];
     const int forward = PawnMoveInc[me];
-    for (int square = to + forward; relative_row(square, me) <= 10; square += forward) {
+    for (int square = to + forward; square_relative_rank(square, me) <= 10; square += forward) {
         if (board->contents[square] == enemy_pawn || board->contents[square - 1] == enemy_pawn ||
             board->contents[square + 1] == enemy_pawn) {
             return false;
@@ -92,12 +79,12 @@ bool pawn_runs_free(int to, int me, const board_t* board) {
 // extended; checks and single replies are extended everywhere.
 int child_depth(int depth, int move, board_t* board, bool single_reply, bool in_pv, int height) {
     const int me = board->side_to_move;
-    const int from = origin_of(move);
-    const int to = destination_of(move);
+    const int from = move_from(move);
+    const int to = move_to(move);
     const int piece = board->contents[from];
     const int target = board->contents[to];
 
-    if (in_pv && target != Vacant && !is_pawn(target)) {
+    if (in_pv && target != Vacant && !piece_is_pawn(target)) {
         const int white = board->piece_count[0];
         const int black = board->piece_count[1];
         if (white + black == 3 || (white == 3 && black == 2) || (white == 2 && black == 3)) {
@@ -106,13 +93,13 @@ int child_depth(int depth, int move, board_t* board, bool single_reply, bool in_
     }
     if (single_reply) return depth;
     if (in_pv && to == board->last_capture_to) return depth;
-    if (in_pv && is_pawn(piece)) {
-        const int row = relative_row(to, me);
+    if (in_pv && piece_is_pawn(piece)) {
+        const int row = square_relative_rank(to, me);
         if (row == 9 || row == 10) return depth;
     }
     if (in_pv && target != Vacant && SearchCurrent.iteration - height > 5) return depth;
     if (move_is_check(move, board)) return depth;
-    if (in_pv && is_pawn(piece) && pawn_runs_free(to, me, board)) return depth;
+    if (in_pv && piece_is_pawn(piece) && pawn_runs_free(to, me, board)) return depth;
     return depth - 1;
 }
 
@@ -271,8 +258,8 @@ int search_node(board_t* board, int alpha, int beta, int depth, int height, std:
             // alpha, even with a margin, is not searched.
             if (FutilityOn && futility_node && new_depth < depth && !in_check &&
                 !move_is_tactical(move, board) &&
-                !(is_pawn(board->contents[origin_of(move)]) &&
-                  relative_row(destination_of(move), me) >= 10)) {
+                !(piece_is_pawn(board->contents[move_from(move)]) &&
+                  square_relative_rank(move_to(move), me) >= 10)) {
                 if (!futility_known) {
                     futility_value = eval(board, alpha_now, beta) + futility_margin(depth);
                     futility_known = true;

@@ -21,18 +21,6 @@ int QsCheckFloor = 0;
 
 namespace {
 
-int origin_of(int move) {
-    return SquareFrom64[(move >> 6) & 63];
-}
-int destination_of(int move) {
-    return SquareFrom64[move & 63];
-}
-
-// The rank of a square as seen from the given colour: 4 is its first rank, 11 its eighth.
-int relative_row(int square, int colour) {
-    return (square >> 4) ^ RankMask[colour];
-}
-
 // A bare king in a corner that is not in check and has no safe neighbour is stalemated.
 bool bare_king_stalemated(const board_t* board) {
     const int me = board->side_to_move;
@@ -57,17 +45,17 @@ bool bare_king_stalemated(const board_t* board) {
 // of pawns deep in the mover's own half are always searched.
 bool delta_exempt(int move, const board_t* board) {
     const int me = board->side_to_move;
-    const int from = origin_of(move);
-    const int to = destination_of(move);
-    if ((board->contents[from] & 12) != 0 && relative_row(to, me) > 9) return true;
+    const int from = move_from(move);
+    const int to = move_to(move);
+    if ((board->contents[from] & 12) != 0 && square_relative_rank(to, me) > 9) return true;
     const int captured = move_capture(move, board);
     if ((captured & 0x60) == 0x60) return true;
-    if ((captured & 12) != 0 && relative_row(to, me) < 6) return true;
+    if ((captured & 12) != 0 && square_relative_rank(to, me) < 6) return true;
     return false;
 }
 
 int delta_value(int move, const board_t* board, int delta_base) {
-    int value = delta_base + ValuePiece[board->contents[destination_of(move)]];
+    int value = delta_base + ValuePiece[board->contents[move_to(move)]];
     const int kind = move & 0xC000;
     if (kind == 0xC000) value += 100;  // en passant: the pawn is not on the destination
     if (kind == 0x8000) value += 900;  // a promotion adds a queen for the pawn
