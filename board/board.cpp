@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "base/io.h"
+#include "base/util.h"
 #include "board/attack.h"
 #include "board/hash.h"
 #include "board/piece.h"
+#include "board/pst.h"
 #include "board/square.h"
-#include "engine/io.h"
-#include "engine/util.h"
-#include "eval/pst.h"
 
 // Most men a side may have, and most of them that may be pawns.
 static constexpr int MaxMen = 16;

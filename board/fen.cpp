@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/util.h"
 #include "board/piece.h"
 #include "board/square.h"
-#include "engine/util.h"
 
 const char StartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 

@@ -5,8 +5,8 @@
 #include "board/hash.h"
 #include "board/move.h"
 #include "board/piece.h"
+#include "board/pst.h"
 #include "board/square.h"
-#include "eval/pst.h"
 
 namespace {
 

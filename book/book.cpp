@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/util.h"
 #include "board/board.h"
 #include "board/list.h"
-#include "engine/util.h"
 #include "movegen/move_legal.h"
 
 // Books are addressed with 64-bit file offsets on every build (see _FILE_OFFSET_BITS).

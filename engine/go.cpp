@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/option.h"
+#include "base/option.h"
+#include "base/util.h"
+#include "board/move.h"
+#include "book/book.h"
 #include "engine/protocol.h"
-#include "engine/util.h"
 #include "search/search.h"
 
 namespace {
@@ -203,7 +205,15 @@ void parse_go(const char* line) {
 
     // A ponder or infinite search holds its bestmove until stop or ponderhit releases it.
     protocol_begin_search(command.ponder || command.infinite);
-    search();
+    // The opening book comes first, unless the engine ponders or searches until told to stop.
+    const int book = option_get_bool("OwnBook") && !SearchInput.until_stop
+                         ? book_move(&SearchInput.root_board)
+                         : NoMove;
+    if (book != NoMove) {
+        search_book_move(book);
+    } else {
+        search();
+    }
     search_update_current();
     if (!protocol_end_search()) report_result();
 }

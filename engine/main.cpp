@@ -1,9 +1,9 @@
 // Entry point: start-up in its fixed order, then the command loop.
+#include "base/io.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "engine/init.h"
-#include "engine/io.h"
-#include "engine/option.h"
 #include "engine/protocol.h"
-#include "engine/util.h"
 
 int main() {
     // Unbuffered streams first: polling standard input during a search asks the operating

@@ -3,21 +3,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "book/book.h"
+#include "base/io.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/list.h"
 #include "board/move.h"
 #include "board/move_do.h"
+#include "board/pst.h"
+#include "book/book.h"
 #include "engine/event.h"
 #include "engine/go.h"
-#include "engine/io.h"
-#include "engine/option.h"
-#include "engine/util.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "eval/pst.h"
 #include "movegen/move_legal.h"
 #include "search/search.h"
 #include "search/trans.h"
@@ -119,6 +119,7 @@ void lazy_init() {
 }
 
 void loop() {
+    SearchPollHook = event;
     tables_ready = false;
     search_running = false;
     hold_bestmove = false;

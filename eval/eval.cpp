@@ -7,16 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/option.h"
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/move.h"
 #include "board/piece.h"
 #include "board/square.h"
-#include "engine/option.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/recog.h"
-#include "search/see.h"
+#include "movegen/see.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "base/option.h"
+#include "base/util.h"
 #include "board/board.h"
 #include "board/piece.h"
-#include "engine/option.h"
-#include "engine/util.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "base/option.h"
+#include "base/util.h"
 #include "board/board.h"
 #include "board/square.h"
-#include "engine/option.h"
-#include "engine/util.h"
 
 int BitEQ[16];
 int BitLT[16];

@@ -3,13 +3,11 @@
 
 #include <cstring>
 
+#include "base/io.h"
+#include "base/option.h"
 #include "board/list.h"
 #include "board/move.h"
 #include "board/pv.h"
-#include "book/book.h"
-#include "engine/event.h"
-#include "engine/io.h"
-#include "engine/option.h"
 #include "movegen/move_legal.h"
 #include "search/search_full.h"
 #include "search/sort.h"
@@ -22,6 +20,7 @@ search_root_t SearchRoot;
 search_current_t SearchCurrent;
 best_line_t SearchBest[MaxLines];
 report_row_t ReportLines[MaxLines];
+void (*SearchPollHook)() = nullptr;
 
 namespace {
 
@@ -166,34 +165,25 @@ void search_clear() {
     SearchCurrent.cpu_load = 0.0;
 }
 
-void search() {
-    search_input_t& in = SearchInput;
+namespace {
 
+// What every search and every book move begins with: the lines asked for and the stopwatch.
+void search_start() {
     // MultiPV is not range-checked when it is set; never search more lines than can be shown.
     int lines = option_get_int("MultiPV");
     if (lines < 1) lines = 1;
     if (lines > MaxLines) lines = MaxLines;
-    in.last_line = lines - 1;
+    SearchInput.last_line = lines - 1;
     SearchCurrent.line_index = 0;
     my_timer_reset(&SearchCurrent.stopwatch);
     my_timer_start(&SearchCurrent.stopwatch);
+}
 
-    // The opening book comes first, unless the engine ponders or searches until told to stop: a
-    // book move is reported as an exact depth-1 line scoring 1 and nothing is searched.
-    if (option_get_bool("OwnBook") && !in.until_stop) {
-        int move = book_move(&in.root_board);
-        if (move != NoMove) {
-            best_line_t& best = SearchBest[0];
-            best.line_move = move;
-            best.line_score = 1;
-            best.line_bound = BoundExact;
-            best.line_depth = 1;
-            best.line_pv[0] = static_cast<std::uint16_t>(move);
-            best.line_pv[1] = NoMove;
-            search_update_best();
-            return;
-        }
-    }
+}  // namespace
+
+void search() {
+    search_input_t& in = SearchInput;
+    search_start();
 
     gen_legal_moves(&in.root_moves, &in.root_board);
     if (in.root_moves.length < in.last_line + 1) in.last_line = in.root_moves.length - 1;
@@ -219,6 +209,18 @@ void search() {
     SearchInfo.abort_point = false;
 }
 
+void search_book_move(int move) {
+    search_start();
+    best_line_t& best = SearchBest[0];
+    best.line_move = move;
+    best.line_score = 1;
+    best.line_bound = BoundExact;
+    best.line_depth = 1;
+    best.line_pv[0] = static_cast<std::uint16_t>(move);
+    best.line_pv[1] = NoMove;
+    search_update_best();
+}
+
 void search_update_current() {
     search_current_t& cur = SearchCurrent;
     cur.elapsed = my_timer_elapsed_real(&cur.stopwatch);
@@ -240,7 +242,7 @@ void search_check() {
         trans_stats(Trans);
     }
 
-    event();
+    if (SearchPollHook != nullptr) SearchPollHook();
 
     if (in.depth_capped && root.depth_searched > in.depth_cap) root.should_stop = true;
     if (in.clock_capped) {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "base/util.h"
 #include "board/board.h"
 #include "board/list.h"
-#include "engine/util.h"
 
 constexpr int DeepestIteration = 63;  // the last iteration depth
 constexpr int HeightLimit = 256;      // heights run 0 .. 255
@@ -105,9 +105,16 @@ bool height_is_ok(int height);  // 0 <= height < 256
 // Resets the limits, the abort flags, the best lines and the counters before a go is parsed.
 // The position, its move list, last_line and the stopwatch are left alone.
 void search_clear();
+// Served by the poll while a search runs: the command layer installs its dispatcher here, so
+// that stop, ponderhit, isready and quit are answered during a search.
+extern void (*SearchPollHook)();
+
 // Runs the whole search; on return the best line is in SearchBest[0] (NoMove when the root
 // position has no legal move).
 void search();
+// Reports a move taken from the opening book as the search's result: one exact depth-1 line
+// scoring 1, searched by nobody (printed only when a single line is asked for).
+void search_book_move(int move);
 // Refreshes elapsed, nodes_per_second and cpu_load from the stopwatch.
 void search_update_current();
 // The poll, called by the tree search every poll_period nodes: prints the once-a-second lines,

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/option.h"
+#include "base/util.h"
 #include "board/attack.h"
 #include "board/list.h"
 #include "board/move.h"
@@ -11,8 +13,6 @@
 #include "board/piece.h"
 #include "board/pv.h"
 #include "board/square.h"
-#include "engine/option.h"
-#include "engine/util.h"
 #include "eval/eval.h"
 #include "eval/recog.h"
 #include "movegen/move_check.h"

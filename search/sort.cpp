@@ -9,7 +9,7 @@
 #include "movegen/move_evasion.h"
 #include "movegen/move_gen.h"
 #include "movegen/move_legal.h"
-#include "search/see.h"
+#include "movegen/see.h"
 
 std::uint16_t KillerMoves[KillerPlies][2];
 std::uint16_t HistoryScore[HistoryIndexCount];

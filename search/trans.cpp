@@ -1,8 +1,8 @@
 #include "search/trans.h"
 
-#include "engine/io.h"
-#include "engine/option.h"
-#include "engine/util.h"
+#include "base/io.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "search/value.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/option.h"
+#include "base/util.h"
 #include "board/fen.h"
 #include "board/move.h"
-#include "engine/option.h"
-#include "engine/util.h"
 #include "search/search.h"
 #include "search/trans.h"
 #include "tools/tool.h"

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/option.h"
 #include "engine/init.h"
-#include "engine/option.h"
 #include "engine/protocol.h"
 #include "tools/tool.h"
 

@@ -12,12 +12,12 @@
 #include <cstring>
 #include <string>
 
+#include "base/util.h"
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/list.h"
 #include "board/move.h"
 #include "board/move_do.h"
-#include "engine/util.h"
 #include "movegen/move_legal.h"
 #include "tools/consistency.h"
 #include "tools/tool.h"

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "base/util.h"
 #include "board/board.h"
 #include "board/fen.h"
-#include "engine/util.h"
 #include "eval/material.h"
 #include "tools/tool.h"
 

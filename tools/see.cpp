@@ -1,5 +1,5 @@
 // osprel-tool see FEN MOVE: the static exchange value of a move.
-#include "search/see.h"
+#include "movegen/see.h"
 
 #include <cstdio>
 

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "base/option.h"
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/fen.h"
@@ -18,12 +19,11 @@
 #include "board/list.h"
 #include "board/move_do.h"
 #include "board/piece.h"
+#include "board/pst.h"
 #include "board/square.h"
 #include "engine/init.h"
-#include "engine/option.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "eval/pst.h"
 #include "movegen/move_legal.h"
 
 namespace {

@@ -8,15 +8,15 @@
 #include <random>
 #include <vector>
 
+#include "base/option.h"
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/hash.h"
 #include "board/list.h"
 #include "board/piece.h"
+#include "board/pst.h"
 #include "board/square.h"
-#include "engine/option.h"
-#include "eval/pst.h"
 #include "movegen/move_legal.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/option.h"
+#include "base/util.h"
 #include "board/attack.h"
 #include "board/hash.h"
 #include "board/move_do.h"
 #include "board/piece.h"
 #include "board/square.h"
 #include "engine/init.h"
-#include "engine/option.h"
-#include "engine/util.h"
 #include "eval/pawn.h"
 #include "search/trans.h"
 

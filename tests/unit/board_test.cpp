@@ -8,8 +8,8 @@
 #include "board/fen.h"
 #include "board/hash.h"
 #include "board/piece.h"
+#include "board/pst.h"
 #include "board/square.h"
-#include "eval/pst.h"
 
 namespace {
 

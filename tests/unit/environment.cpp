@@ -1,12 +1,12 @@
 // Runs the engine's start-up initialisers once before any unit test, in start-up order.
 #include <gtest/gtest.h>
 
+#include "base/option.h"
+#include "board/pst.h"
 #include "engine/init.h"
-#include "engine/option.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "eval/pst.h"
 
 namespace {
 

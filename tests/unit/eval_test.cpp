@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/option.h"
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/fen.h"
@@ -16,7 +17,6 @@
 #include "board/move_do.h"
 #include "board/piece.h"
 #include "board/square.h"
-#include "engine/option.h"
 #include "eval/material.h"
 #include "movegen/move_legal.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/option.h"
+#include "base/option.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
+#include "base/option.h"
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/piece.h"
-#include "engine/option.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/option.h"
+#include "base/option.h"
 
 #include <gtest/gtest.h>
 

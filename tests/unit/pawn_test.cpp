@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "base/option.h"
 #include "board/board.h"
 #include "board/fen.h"
-#include "engine/option.h"
 
 namespace {
 

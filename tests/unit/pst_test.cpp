@@ -1,9 +1,9 @@
-#include "eval/pst.h"
+#include "board/pst.h"
 
 #include <gtest/gtest.h>
 
+#include "base/option.h"
 #include "board/piece.h"
-#include "engine/option.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/option.h"
 #include "board/fen.h"
 #include "board/move.h"
 #include "board/move_do.h"
-#include "engine/option.h"
 #include "eval/eval.h"
 #include "movegen/move_legal.h"
 #include "search/search_full.h"

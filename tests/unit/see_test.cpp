@@ -1,6 +1,6 @@
 // Static exchange evaluation: worked exchanges, batteries, en passant, promotions and a square
 // attacked by every man of one side.
-#include "search/see.h"
+#include "movegen/see.h"
 
 #include <gtest/gtest.h>
 

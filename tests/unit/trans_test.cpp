@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/option.h"
+#include "base/option.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/util.h"
+#include "base/util.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Static exchange evaluation on the unchanged board. Men that have already
 // captured stay where they stand; a slider hidden behind a man is added to its
 // side's attackers when that man is used.
-#include "search/see.h"
+#include "movegen/see.h"
 
 #include "board/attack.h"
 #include "board/board.h"

@@ -1,10 +1,10 @@
-#include "engine/io.h"
+#include "base/io.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/util.h"
+#include "base/util.h"
 
 void send(const char* format, ...) {
     char buffer[4096];

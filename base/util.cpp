@@ -1,4 +1,4 @@
-#include "engine/util.h"
+#include "base/util.h"
 
 #include <sys/resource.h>
 #include <sys/select.h>

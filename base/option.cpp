@@ -1,10 +1,10 @@
-#include "engine/option.h"
+#include "base/option.h"
 
 #include <climits>
 #include <cstdlib>
 
-#include "engine/io.h"
-#include "engine/util.h"
+#include "base/io.h"
+#include "base/util.h"
 
 namespace {
 

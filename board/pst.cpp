@@ -1,7 +1,7 @@
-#include "eval/pst.h"
+#include "board/pst.h"
 
+#include "base/option.h"
 #include "board/piece.h"
-#include "engine/option.h"
 
 std::int16_t Pst[12][64][2];
 
