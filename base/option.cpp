@@ -1,6 +1,7 @@
 #include "base/option.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/io.h"
@@ -49,6 +50,8 @@ option_t Options[] = {
     {"Osprel King Safety Margin", true, "1700", "spin", "min 500 max 3000", nullptr},
     {"Osprel Extended History Pruning", true, "false", "check", "", nullptr},
     {"Osprel History Threshold", false, "15", "spin", "min 0 max 100", nullptr},
+    // Beyond the designed table: at their defaults the engine behaves exactly as without them.
+    {"Threads", true, "1", "spin", "min 1 max 256", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -108,6 +111,21 @@ int option_get_int(const char* name) {
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
+}
+
+int option_get_spin(const char* name) {
+    const option_t* opt = option_find_known(name);
+    int value = option_get_int(name);
+    int low = INT_MIN, high = INT_MAX;
+    if (std::sscanf(opt->extra, "min %d max %d", &low, &high) == 2) {
+        if (value < low) value = low;
+        if (value > high) value = high;
+    }
+    return value;
+}
+
+int option_get_weight(const char* name) {
+    return (option_get_spin(name) * 256 + 50) / 100;
 }
 
 bool option_get_bool(const char* name) {

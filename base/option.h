@@ -12,5 +12,10 @@ bool option_set(const char* name, const char* value);
 const char* option_get(const char* name);
 const char* option_get_string(const char* name);
 int option_get_int(const char* name);
+// A spin option's value held to the range the uci listing offers (its "min" and "max"):
+// setoption stores any text, and the readers that cannot work outside that range read it here.
+int option_get_spin(const char* name);
+// A percentage option as a factor of 256: 100 reads as 256.
+int option_get_weight(const char* name);
 // "true", "yes" and "1" read as true, ignoring case; everything else as false.
 bool option_get_bool(const char* name);

@@ -18,15 +18,6 @@ static const int RookFileProfile[8] = {-2, -1, 0, 1, 1, 0, -1, -2};
 static const int KingFileProfile[8] = {3, 4, 2, 0, 0, 2, 4, 3};
 static const int KingRankProfile[8] = {1, 0, -2, -3, -4, -5, -6, -7};
 
-// setoption stores any text, so the value is held to the option's range 0..400 before it is
-// turned into a weight: anything larger would overflow the 16-bit entries.
-static int weight_from_option(const char* name) {
-    int value = option_get_int(name);
-    if (value < 0) value = 0;
-    if (value > 400) value = 400;
-    return (value * 256 + 50) / 100;
-}
-
 static int file_of(int s) {
     return s & 7;
 }
@@ -46,9 +37,9 @@ static void scale(int piece12, int stage, int weight) {
 }
 
 void pst_init() {
-    ActivityScale = weight_from_option("Piece Activity");
-    KingSafetyScale = weight_from_option("King Safety");
-    PawnStructureScale = weight_from_option("Pawn Structure");
+    ActivityScale = option_get_weight("Piece Activity");
+    KingSafetyScale = option_get_weight("King Safety");
+    PawnStructureScale = option_get_weight("Pawn Structure");
 
     for (int p = 0; p < 12; p++) {
         for (int s = 0; s < 64; s++) Pst[p][s][PstOpening] = Pst[p][s][PstEndgame] = 0;

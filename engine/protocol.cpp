@@ -166,6 +166,7 @@ void handle_command(char* line) {
             on_position(line);
         }
     } else if (std::strcmp(line, "quit") == 0) {
+        if (search_running) search_quit();
         my_exit(EXIT_SUCCESS);
     } else if (starts_with(line, "setoption ")) {
         if (!busy) on_setoption(line);
@@ -207,12 +208,12 @@ bool protocol_end_search() {
 }
 
 void report_result() {
-    send("info time %.0f nodes %lld nps %.0f cpuload %.0f", SearchCurrent.elapsed * 1000.0,
-         static_cast<long long>(SearchCurrent.node_count), SearchCurrent.nodes_per_second,
-         SearchCurrent.cpu_load * 1000.0);
+    send("info time %.0f nodes %lld nps %.0f cpuload %.0f", SearchInfo.elapsed * 1000.0,
+         static_cast<long long>(SearchInfo.node_count), SearchInfo.nodes_per_second,
+         SearchInfo.cpu_load * 1000.0);
     trans_stats(Trans);
 
-    const best_line_t* best = &SearchBest[0];
+    const best_line_t* best = &search_main_thread()->best[0];
     char move_text[8];
     move_to_string(best->line_move, move_text, sizeof move_text);
     if (best->line_pv[0] == best->line_move && best->line_pv[0] != NoMove &&

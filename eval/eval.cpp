@@ -68,20 +68,6 @@ const int KnightOutpost[2][64] = {
 
 constexpr int EvalBound = 29744;
 
-// Reads an integer option clamped to the range offered to the interface:
-// setoption stores any text, and a weight far outside it would overflow the
-// scores (or, for the shelter margin, make its divisor zero).
-int option_in_range(const char* name, int low, int high) {
-    int value = option_get_int(name);
-    if (value < low) value = low;
-    if (value > high) value = high;
-    return value;
-}
-
-int weight_from_option(const char* name) {
-    return (option_in_range(name, 0, 400) * 256 + 50) / 100;
-}
-
 inline int distance(int a, int b) {
     return Distance[b - a + DeltaOffset];
 }
@@ -471,19 +457,28 @@ void eval_passed(const eval_state_t* st, int po[2], int pe[2]) {
 }
 
 template <bool Trace>
-int eval_full(const board_t* board, int alpha, int beta, eval_trace_t* trace) {
+int eval_full(const eval_cache_t* cache, const board_t* board, int alpha, int beta,
+              eval_trace_t* trace) {
     eval_state_t st;
     st.board = board;
 
     if (Trace) std::memset(trace, 0, sizeof(*trace));
 
     // 1. The two cached tables.
-    material_get_info(&st.material, board);
+    if (cache != nullptr) {
+        material_probe(cache->material_table, &st.material, board);
+    } else {
+        material_get_info(&st.material, board);
+    }
     st.scale[White] = st.material.scale[White];
     st.scale[Black] = st.material.scale[Black];
     st.op = board->pst_opening;
     st.eg = board->pst_endgame;
-    pawn_get_info(&st.pawn, board);
+    if (cache != nullptr) {
+        pawn_probe(cache->pawn_table, &st.pawn, board);
+    } else {
+        pawn_get_info(&st.pawn, board);
+    }
 
     const int phase = st.material.game_phase;
     if (Trace) {
@@ -611,13 +606,13 @@ int eval_full(const board_t* board, int alpha, int beta, eval_trace_t* trace) {
 }  // namespace
 
 void eval_init() {
-    ActivityScale = weight_from_option("Piece Activity");
-    KingSafetyScale = weight_from_option("King Safety");
-    PassedPawnScale = weight_from_option("Passed Pawns");
+    ActivityScale = option_get_weight("Piece Activity");
+    KingSafetyScale = option_get_weight("King Safety");
+    PassedPawnScale = option_get_weight("Passed Pawns");
     LazyEvalOn = option_get_bool("Osprel Lazy Eval");
-    LazyMargin = option_in_range("Osprel Lazy Eval Margin", 0, 900);
+    LazyMargin = option_get_spin("Osprel Lazy Eval Margin");
     CastledShelterMode = option_get_bool("Osprel King Safety");
-    ShelterMaterialMargin = option_in_range("Osprel King Safety Margin", 500, 3000);
+    ShelterMaterialMargin = option_get_spin("Osprel King Safety Margin");
 
     for (int colour = 0; colour < 2; colour++) {
         for (int p = 0; p < 256; p++) MoveCountUnit[colour][p] = 0;
@@ -642,9 +637,17 @@ int king_cover_penalty(const board_t* board, const material_info_t* info, int sq
 }
 
 int eval(const board_t* board, int alpha, int beta) {
-    return eval_full<false>(board, alpha, beta, nullptr);
+    return eval_full<false>(nullptr, board, alpha, beta, nullptr);
+}
+
+eval_cache_t eval_engine_cache() {
+    return eval_cache_t{pawn_engine_table(), material_engine_table()};
+}
+
+int eval(const eval_cache_t* cache, const board_t* board, int alpha, int beta) {
+    return eval_full<false>(cache, board, alpha, beta, nullptr);
 }
 
 int eval_trace(const board_t* board, int alpha, int beta, eval_trace_t* trace) {
-    return eval_full<true>(board, alpha, beta, trace);
+    return eval_full<true>(nullptr, board, alpha, beta, trace);
 }

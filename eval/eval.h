@@ -5,6 +5,14 @@
 
 struct board_t;
 struct material_info_t;
+struct pawn_info_t;
+
+// The two caches the evaluation fills as it goes, one pair per search thread. A null table is
+// no cache: its records are computed afresh every time.
+struct eval_cache_t {
+    pawn_info_t* pawn_table;          // PawnTableSize records
+    material_info_t* material_table;  // MaterialTableSize records
+};
 
 // Reads the evaluation options; runs once at the lazy set-up, after the piece-square tables.
 void eval_init();
@@ -12,6 +20,11 @@ void eval_init();
 // The score for the side to move, within -29744..29744, except that the early (lazy) exit returns
 // the blended score unscaled when it lies clearly outside the window alpha..beta.
 int eval(const board_t* board, int alpha, int beta);
+// The same with the caller's caches (the search passes its thread's); eval above uses the
+// engine's own tables, made at the lazy set-up.
+int eval(const eval_cache_t* cache, const board_t* board, int alpha, int beta);
+// The engine's own tables as a cache record (null tables before the lazy set-up).
+eval_cache_t eval_engine_cache();
 
 // Shelter and pawn-storm penalty of the colour's king as if it stood on the square.
 int king_cover_penalty(const board_t* board, const material_info_t* info, int square, int colour);

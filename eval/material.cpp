@@ -230,12 +230,9 @@ void material_comp_info(material_info_t* info, const board_t* board) {
 }  // namespace
 
 void material_init() {
-    // setoption stores any text; the weight is held to the range offered to the interface, since
-    // a negative one would prize losing material and a huge one overflows the balance.
-    int weight = option_get_int("Material");
-    if (weight < 0) weight = 0;
-    if (weight > 400) weight = 400;
-    MaterialScale = (weight * 256 + 50) / 100;
+    // Held to the range offered to the interface: a negative weight would prize losing material
+    // and a huge one overflow the balance.
+    MaterialScale = option_get_weight("Material");
     // Read with the other evaluation weights; nothing in the material balance uses it.
     (void)option_get_int("Osprel Exchange Bonus");
 
@@ -246,23 +243,41 @@ void material_init() {
 
 void material_alloc() {
     if (Table != nullptr) my_free(Table);
-    Table = static_cast<material_info_t*>(my_malloc(MaterialTableSize * sizeof(material_info_t)));
-    material_clear();
+    Table = material_table_alloc();
 }
 
 void material_clear() {
-    if (Table != nullptr) std::memset(Table, 0, MaterialTableSize * sizeof(material_info_t));
+    material_table_clear(Table);
+}
+
+material_info_t* material_table_alloc() {
+    auto* table =
+        static_cast<material_info_t*>(my_malloc(MaterialTableSize * sizeof(material_info_t)));
+    material_table_clear(table);
+    return table;
+}
+
+void material_table_clear(material_info_t* table) {
+    if (table != nullptr) std::memset(table, 0, MaterialTableSize * sizeof(material_info_t));
+}
+
+material_info_t* material_engine_table() {
+    return Table;
 }
 
 void material_get_info(material_info_t* info, const board_t* board) {
-    if (Table == nullptr) {
+    material_probe(Table, info, board);
+}
+
+void material_probe(material_info_t* table, material_info_t* info, const board_t* board) {
+    if (table == nullptr) {
         material_comp_info(info, board);
         return;
     }
 
     const std::uint64_t key = board->material_sig;
     const auto signature = static_cast<std::uint32_t>(key >> 32);
-    material_info_t* entry = &Table[key & (MaterialTableSize - 1)];
+    material_info_t* entry = &table[key & (MaterialTableSize - 1)];
 
     if (entry->signature == signature) {
         *info = *entry;

@@ -78,3 +78,11 @@ void material_clear();
 
 // Fills *info for the board's material, from the table when the slot holds this signature.
 void material_get_info(material_info_t* info, const board_t* board);
+// The same with a table of the caller's (MaterialTableSize records, or null for none): each
+// search thread caches in its own.
+void material_probe(material_info_t* table, material_info_t* info, const board_t* board);
+// The engine's own table, null before material_alloc.
+material_info_t* material_engine_table();
+// A fresh zero-filled table of MaterialTableSize records, and the way to empty one.
+material_info_t* material_table_alloc();
+void material_table_clear(material_info_t* table);

@@ -30,15 +30,6 @@ bool PawnIndexing = false;
 // The module's own copy of the "Pawn Structure" weight, in 256ths.
 int PawnStructureScale = 256;
 
-// Reads an integer option and keeps it within the range the interface was offered, so that a
-// stray setoption value cannot overflow the 16-bit scores.
-int option_in_range(const char* name, int low, int high) {
-    int value = option_get_int(name);
-    if (value < low) value = low;
-    if (value > high) value = high;
-    return value;
-}
-
 void pawn_compute(pawn_info_t* info, const board_t* board) {
     int opening[2] = {0, 0};
     int endgame[2] = {0, 0};
@@ -178,7 +169,7 @@ void pawn_init_bit() {
 }
 
 void pawn_init() {
-    PawnStructureScale = (option_in_range("Pawn Structure", 0, 400) * 256 + 50) / 100;
+    PawnStructureScale = option_get_weight("Pawn Structure");
     for (int i = 0; i < 16; i++) AdvanceWeight[i] = 0;
     AdvanceWeight[7] = 26;
     AdvanceWeight[8] = 77;
@@ -197,21 +188,39 @@ void pawn_alloc() {
 }
 
 void pawn_clear() {
-    if (PawnTable != nullptr) std::memset(PawnTable, 0, sizeof(pawn_info_t) * PawnTableSize);
+    pawn_table_clear(PawnTable);
+}
+
+pawn_info_t* pawn_table_alloc() {
+    auto* table = static_cast<pawn_info_t*>(my_malloc(sizeof(pawn_info_t) * PawnTableSize));
+    pawn_table_clear(table);
+    return table;
+}
+
+void pawn_table_clear(pawn_info_t* table) {
+    if (table != nullptr) std::memset(table, 0, sizeof(pawn_info_t) * PawnTableSize);
+}
+
+pawn_info_t* pawn_engine_table() {
+    return PawnIndexing ? PawnTable : nullptr;
 }
 
 void pawn_get_info(pawn_info_t* info, const board_t* board) {
+    pawn_probe(pawn_engine_table(), info, board);
+}
+
+void pawn_probe(pawn_info_t* table, pawn_info_t* info, const board_t* board) {
     const std::uint64_t key = board->pawn_only_key;
     const auto signature = static_cast<std::uint32_t>(key >> 32);
 
-    // Without a table (before the lazy set-up) every probe is computed afresh.
-    if (!PawnIndexing || PawnTable == nullptr) {
+    // Without a table every probe is computed afresh.
+    if (table == nullptr) {
         pawn_compute(info, board);
         info->signature = signature;
         return;
     }
 
-    pawn_info_t* slot = &PawnTable[key & (PawnTableSize - 1)];
+    pawn_info_t* slot = &table[key & (PawnTableSize - 1)];
     if (slot->signature == signature) {
         *info = *slot;
         return;

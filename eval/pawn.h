@@ -56,5 +56,14 @@ inline int quad(int a, int b, int rank) {
     return a + ((b - a) * AdvanceWeight[rank] + 128) / 256;
 }
 
-// Fills *info for the board's pawn structure, from the table when the slot holds it.
+// Fills *info for the board's pawn structure, from the table when the slot holds it. The engine's
+// own table is the one pawn_alloc made (none before it: every probe is then computed afresh).
 void pawn_get_info(pawn_info_t* info, const board_t* board);
+// The same with a table of the caller's (PawnTableSize records, or null for none): each search
+// thread caches in its own.
+void pawn_probe(pawn_info_t* table, pawn_info_t* info, const board_t* board);
+// The engine's own table, null before pawn_alloc.
+pawn_info_t* pawn_engine_table();
+// A fresh zero-filled table of PawnTableSize records, and the way to empty one.
+pawn_info_t* pawn_table_alloc();
+void pawn_table_clear(pawn_info_t* table);

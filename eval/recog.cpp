@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/piece.h"
 #include "board/square.h"
+#include "eval/eval.h"
 #include "eval/material.h"
 
 namespace {
@@ -143,10 +144,18 @@ int pawn_owner(int ending) {
 }  // namespace
 
 bool recog_draw(const board_t* board) {
+    return recog_draw(nullptr, board);
+}
+
+bool recog_draw(const eval_cache_t* cache, const board_t* board) {
     if (board->man_count > 4) return false;
 
     material_info_t info;
-    material_get_info(&info, board);
+    if (cache != nullptr) {
+        material_probe(cache->material_table, &info, board);
+    } else {
+        material_get_info(&info, board);
+    }
     if ((info.draw_flags & RecogniserFlag) == 0) return false;
 
     switch (info.ending) {

@@ -7,6 +7,7 @@
 #pragma once
 
 struct board_t;
+struct eval_cache_t;
 struct material_info_t;
 
 // Room a normalised list needs: every man of both colours plus the terminating 0.
@@ -16,6 +17,8 @@ constexpr int RecogListSize = 33;
 // pawn ending the defender holds, a bishop ending with same-coloured bishops, a rook pawn with
 // the wrong bishop). Only looks at positions with four men or fewer.
 bool recog_draw(const board_t* board);
+// The same, reading the material record through the caller's caches (a search thread's).
+bool recog_draw(const eval_cache_t* cache, const board_t* board);
 
 // True when the material record's ending is one of the pawn endings with a drawing rule (queen,
 // rook, bishop or knight against a pawn; knight and pawn against king; rook and pawn against

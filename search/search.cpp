@@ -11,31 +11,33 @@
 #include "movegen/move_legal.h"
 #include "search/search_full.h"
 #include "search/sort.h"
+#include "search/thread.h"
 #include "search/trans.h"
 #include "search/value.h"
 
 search_input_t SearchInput;
+search_settings_t SearchSettings;
 search_info_t SearchInfo;
-search_root_t SearchRoot;
-search_current_t SearchCurrent;
-best_line_t SearchBest[MaxLines];
 report_row_t ReportLines[MaxLines];
 void (*SearchPollHook)() = nullptr;
 
 namespace {
 
-// Thrown by the poll to leave every level of the tree search at once; caught only by search().
-// All frames in between hold plain records, so unwinding them needs no clean-up, and the
-// working board is rebuilt from root_board before every root search.
+// Thrown by the poll to leave every level of the tree search at once; caught only by the
+// thread's driver. All frames in between hold plain records, so unwinding them needs no
+// clean-up, and the working board is rebuilt from root_board before every root search.
 struct search_abort {};
+
+// Raised when the main thread's search ends, for the helpers to unwind at their next look.
+std::atomic<bool> HelpersStop{false};
 
 // True when a limit or a stop command says the search must end now. Before the first root
 // search has completed nothing but quit can end it, so that a move is always known.
 bool must_stop() {
+    const search_root_t& root = search_main_thread()->root;
     return SearchInfo.abortable &&
-           (SearchInfo.stop_seen || (SearchRoot.should_stop && !SearchInput.until_stop));
+           (SearchInfo.stop_seen || (root.should_stop && !SearchInput.until_stop));
 }
-
 void print_row(int index, int bound) {
     const report_row_t& row = ReportLines[index];
     const char* bound_text = bound == BoundUpper   ? " upperbound"
@@ -53,11 +55,11 @@ void print_row(int index, int bound) {
 }
 
 // The stop rules checked after every completed root search; each may raise should_stop.
-void apply_iteration_rules(int depth) {
+void apply_iteration_rules(search_thread_t* thread, int depth) {
     const search_input_t& in = SearchInput;
-    search_root_t& root = SearchRoot;
-    const double elapsed = SearchCurrent.elapsed;
-    if (in.depth_capped && SearchCurrent.line_index >= in.last_line && depth >= in.depth_cap) {
+    search_root_t& root = thread->root;
+    const double elapsed = SearchInfo.elapsed;
+    if (in.depth_capped && thread->line_index >= in.last_line && depth >= in.depth_cap) {
         root.should_stop = true;
     }
     if (in.clock_capped) {
@@ -69,34 +71,69 @@ void apply_iteration_rules(int depth) {
     }
 }
 
-// One root search per depth and per requested line until a stop rule ends the search.
-void deepen() {
-    search_input_t& in = SearchInput;
-    search_root_t& root = SearchRoot;
-    search_current_t& cur = SearchCurrent;
+// Reads the search options of this go into SearchSettings, each held to its offered range:
+// outside it a reduction below 1 makes the null-move or verification search deeper than the node
+// it starts from (the search then never finishes an iteration), a large check ply count makes
+// quiescence follow checks so far that the tree explodes, and a large percentage or margin
+// overflows the arithmetic it enters.
+void search_read_settings_impl() {
+    search_settings_t& set = SearchSettings;
+    const char* null_mode = option_get_string("NullMove Pruning");
+    set.null_enabled = !my_string_equal(null_mode, "Never");
+    set.null_needs_eval = set.null_enabled && !my_string_equal(null_mode, "Always");
+    set.null_depth_cut = option_get_spin("NullMove Reduction");
 
-    list_copy(&root.ranked_moves, &in.root_moves);
-    board_copy(&cur.search_board, &in.root_board);
-    trans_inc_date(Trans);
-    sort_init();
-    search_full_init(&root.ranked_moves, &cur.search_board);
-    trans_endgame = cur.search_board.piece_count[0] <= 2 && cur.search_board.piece_count[1] <= 2;
+    const char* verify_mode = option_get_string("Verification Search");
+    set.verify_enabled = !my_string_equal(verify_mode, "Never");
+    set.verify_endgame_only = set.verify_enabled && !my_string_equal(verify_mode, "Always");
+    set.verify_depth_cut = option_get_spin("Verification Reduction");
+
+    set.history_reduce_on = option_get_bool("History Pruning");
+    set.history_limit = (option_get_spin("History Threshold") * 16384 + 50) / 100;
+    set.history_double_cut = option_get_bool("Osprel Extended History Pruning");
+    (void)option_get_int("Osprel History Threshold");  // accepted, but plays no part
+
+    set.futility_on = option_get_bool("Futility Pruning");
+    set.futility_margin_one = option_get_spin("Futility Margin");
+    set.futility_margin_two = 200;
+    set.futility_margin_three = option_get_spin("Extended Futility Margin");
+
+    set.delta_on = option_get_bool("Delta Pruning");
+    set.delta_margin = option_get_spin("Delta Margin");
+    set.qs_check_plies = option_get_spin("Quiescence Check Plies");
+    set.threads = option_get_spin("Threads");
+}
+
+// Gives a thread the root position and moves, its ordering memory empty and the first order of
+// the root moves.
+void prepare_thread(search_thread_t* thread) {
+    list_copy(&thread->root.ranked_moves, &SearchInput.root_moves);
+    board_copy(&thread->board, &SearchInput.root_board);
+    sort_clear(&thread->memory);
+    search_full_init(thread, &thread->root.ranked_moves, &thread->board);
+}
+
+// The main thread: one root search per depth and per requested line until a stop rule ends the
+// search.
+void deepen(search_thread_t* thread) {
+    search_input_t& in = SearchInput;
+    search_root_t& root = thread->root;
 
     for (int depth = 1; depth <= DeepestIteration; depth++) {
-        for (cur.line_index = 0; cur.line_index <= in.last_line; cur.line_index++) {
-            if (cur.line_index == 0) send("info depth %d", depth);
-            cur.iteration = depth;
+        for (thread->line_index = 0; thread->line_index <= in.last_line; thread->line_index++) {
+            if (thread->line_index == 0) send("info depth %d", depth);
+            thread->iteration = depth;
             root.score_dropped = false;
             root.best_changing = false;
 
-            board_copy(&cur.search_board, &in.root_board);
-            search_full_root(&root.ranked_moves, &cur.search_board, depth, depth <= 1);
+            board_copy(&thread->board, &in.root_board);
+            search_full_root(thread, &root.ranked_moves, &thread->board, depth, depth <= 1);
 
             search_update_current();
-            if (cur.line_index == in.last_line) {
+            if (thread->line_index == in.last_line) {
                 send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth,
-                     cur.sel_depth, cur.elapsed * 1000.0, static_cast<long long>(cur.node_count),
-                     cur.nodes_per_second);
+                     thread->sel_depth, SearchInfo.elapsed * 1000.0,
+                     static_cast<long long>(SearchInfo.node_count), SearchInfo.nodes_per_second);
             }
             SearchInfo.abortable = true;
 
@@ -108,12 +145,69 @@ void deepen() {
                 root.score_dropped_before = root.score_dropped;
                 root.score_dropped = false;
             }
-            root.previous_score = SearchBest[0].line_score;
+            root.previous_score = thread->best[0].line_score;
 
-            apply_iteration_rules(depth);
+            apply_iteration_rules(thread, depth);
             if (must_stop()) return;
         }
     }
+}
+
+// A helper thread: the same iterations over its own records, filling the shared table, until
+// the main thread ends the search. Odd helpers leave out every other depth so that they run
+// ahead of the main thread, where their table entries help it most.
+void deepen_helper(search_thread_t* thread) {
+    search_input_t& in = SearchInput;
+    try {
+        for (int depth = 1; depth <= DeepestIteration; depth++) {
+            if (thread->id % 2 == 1 && depth > 1 && depth % 2 == 1) continue;
+            for (thread->line_index = 0; thread->line_index <= in.last_line; thread->line_index++) {
+                thread->iteration = depth;
+                board_copy(&thread->board, &in.root_board);
+                search_full_root(thread, &thread->root.ranked_moves, &thread->board, depth,
+                                 depth <= 1);
+            }
+        }
+    } catch (const search_abort&) {
+    }
+}
+
+// Ends the helpers' part of a search and waits until they are parked again.
+void stop_helpers() {
+    HelpersStop.store(true, std::memory_order_relaxed);
+    thread_pool_wait();
+}
+
+// Resets the counters and best lines of a thread before a search.
+void clear_thread(search_thread_t* thread) {
+    for (best_line_t& best : thread->best) {
+        best.line_move = NoMove;
+        best.line_score = 0;
+        best.line_bound = BoundNone;
+        best.line_pv[0] = NoMove;
+    }
+    search_root_t& root = thread->root;
+    root.depth_searched = 0;
+    root.current_move = NoMove;
+    root.current_number = 0;
+    root.previous_score = 0;
+    root.score_dropped = false;
+    root.score_dropped_before = false;
+    root.best_changing = false;
+    root.standout_move = false;
+    root.should_stop = false;
+    thread->sel_depth = 0;
+    thread->nodes.store(0, std::memory_order_relaxed);
+    thread->poll_countdown = thread->id == 0 ? PollPeriod : HelperPollPeriod;
+}
+
+// What every search and every book move begins with: the lines asked for and the stopwatch.
+void search_start() {
+    // MultiPV is not range-checked when it is set; never search more lines than can be shown.
+    SearchInput.last_line = option_get_spin("MultiPV") - 1;
+    search_main_thread()->line_index = 0;
+    my_timer_reset(&SearchInfo.stopwatch);
+    my_timer_start(&SearchInfo.stopwatch);
 }
 
 }  // namespace
@@ -126,6 +220,10 @@ bool height_is_ok(int height) {
     return height >= 0 && height < HeightLimit;
 }
 
+search_thread_t* search_main_thread() {
+    return thread_record(0);
+}
+
 void search_clear() {
     SearchInput.until_stop = false;
     SearchInput.depth_capped = false;
@@ -136,54 +234,24 @@ void search_clear() {
 
     SearchInfo.abortable = false;
     SearchInfo.stop_seen = false;
-    SearchInfo.poll_countdown = PollPeriod;
     SearchInfo.poll_period = PollPeriod;
     SearchInfo.last_info_time = 0.0;
+    SearchInfo.node_count = 0;
+    SearchInfo.elapsed = 0.0;
+    SearchInfo.nodes_per_second = 0.0;
+    SearchInfo.cpu_load = 0.0;
 
-    for (best_line_t& best : SearchBest) {
-        best.line_move = NoMove;
-        best.line_score = 0;
-        best.line_bound = BoundNone;
-        best.line_pv[0] = NoMove;
-    }
-
-    SearchRoot.depth_searched = 0;
-    SearchRoot.current_move = NoMove;
-    SearchRoot.current_number = 0;
-    SearchRoot.move_total = 0;
-    SearchRoot.previous_score = 0;
-    SearchRoot.score_dropped = false;
-    SearchRoot.score_dropped_before = false;
-    SearchRoot.best_changing = false;
-    SearchRoot.standout_move = false;
-    SearchRoot.should_stop = false;
-
-    SearchCurrent.sel_depth = 0;
-    SearchCurrent.node_count = 0;
-    SearchCurrent.elapsed = 0.0;
-    SearchCurrent.nodes_per_second = 0.0;
-    SearchCurrent.cpu_load = 0.0;
+    clear_thread(search_main_thread());
 }
 
-namespace {
-
-// What every search and every book move begins with: the lines asked for and the stopwatch.
-void search_start() {
-    // MultiPV is not range-checked when it is set; never search more lines than can be shown.
-    int lines = option_get_int("MultiPV");
-    if (lines < 1) lines = 1;
-    if (lines > MaxLines) lines = MaxLines;
-    SearchInput.last_line = lines - 1;
-    SearchCurrent.line_index = 0;
-    my_timer_reset(&SearchCurrent.stopwatch);
-    my_timer_start(&SearchCurrent.stopwatch);
+void search_read_settings() {
+    search_read_settings_impl();
 }
-
-}  // namespace
 
 void search() {
     search_input_t& in = SearchInput;
     search_start();
+    search_read_settings();
 
     gen_legal_moves(&in.root_moves, &in.root_board);
     if (in.root_moves.length < in.last_line + 1) in.last_line = in.root_moves.length - 1;
@@ -193,52 +261,88 @@ void search() {
     }
     // Without a legal move last_line is -1: the set-up below still opens a new table generation
     // (so the report's hashfull figure speaks of this search), but no line is searched or
-    // printed and SearchBest[0] keeps its NoMove.
+    // printed and the main thread's best line keeps its NoMove.
+
+    search_thread_t* main = search_main_thread();
+    main->cache = eval_engine_cache();
+    trans_inc_date(Trans);
+    prepare_thread(main);
+    trans_endgame = main->board.piece_count[0] <= 2 && main->board.piece_count[1] <= 2;
+
+    // Helpers only when there is something to search beside the main thread.
+    thread_pool_resize(SearchSettings.threads);
+    const int helpers = in.last_line >= 0 ? thread_count() - 1 : 0;
+    for (int id = 1; id <= helpers; id++) {
+        search_thread_t* thread = thread_record(id);
+        clear_thread(thread);
+        prepare_thread(thread);
+    }
+    HelpersStop.store(false, std::memory_order_relaxed);
+    if (helpers > 0) thread_pool_start(deepen_helper);
 
     SearchInfo.abort_point = true;
     try {
-        deepen();
+        deepen(main);
     } catch (const search_abort&) {
+        if (helpers > 0) stop_helpers();
         search_update_current();
     } catch (...) {
         // Anything else leaving the search (a test harness turning an exit into an exception)
-        // must not leave the poll believing it still has somewhere to unwind to.
+        // must not leave the poll believing it still has somewhere to unwind to, nor helpers
+        // searching.
         SearchInfo.abort_point = false;
+        if (helpers > 0) stop_helpers();
         throw;
     }
     SearchInfo.abort_point = false;
+    if (helpers > 0) stop_helpers();
+}
+
+void search_quit() {
+    if (SearchInfo.abort_point && thread_count() > 1) stop_helpers();
 }
 
 void search_book_move(int move) {
     search_start();
-    best_line_t& best = SearchBest[0];
+    search_thread_t* main = search_main_thread();
+    best_line_t& best = main->best[0];
     best.line_move = move;
     best.line_score = 1;
     best.line_bound = BoundExact;
     best.line_depth = 1;
     best.line_pv[0] = static_cast<std::uint16_t>(move);
     best.line_pv[1] = NoMove;
-    search_update_best();
+    search_update_best(main);
 }
 
 void search_update_current() {
-    search_current_t& cur = SearchCurrent;
-    cur.elapsed = my_timer_elapsed_real(&cur.stopwatch);
-    cur.nodes_per_second =
-        cur.elapsed >= 1.0 ? static_cast<double>(cur.node_count) / cur.elapsed : 0.0;
-    cur.cpu_load = my_timer_cpu_usage(&cur.stopwatch);
+    search_info_t& info = SearchInfo;
+    std::int64_t nodes = search_main_thread()->nodes.load(std::memory_order_relaxed);
+    const int helpers = thread_count() - 1;
+    for (int id = 1; id <= helpers; id++) {
+        nodes += thread_record(id)->nodes.load(std::memory_order_relaxed);
+    }
+    info.node_count = nodes;
+    info.elapsed = my_timer_elapsed_real(&info.stopwatch);
+    info.nodes_per_second =
+        info.elapsed >= 1.0 ? static_cast<double>(info.node_count) / info.elapsed : 0.0;
+    info.cpu_load = my_timer_cpu_usage(&info.stopwatch);
 }
 
-void search_check() {
+namespace {
+
+// The main thread's poll: the once-a-second lines, the commands waiting, the stop rules.
+void search_check(search_thread_t* thread) {
     search_input_t& in = SearchInput;
-    search_root_t& root = SearchRoot;
-    search_current_t& cur = SearchCurrent;
+    search_root_t& root = thread->root;
+    search_info_t& info = SearchInfo;
 
     search_update_current();
-    if (cur.elapsed >= SearchInfo.last_info_time + 1.0) {
-        SearchInfo.last_info_time = cur.elapsed;
-        send("info time %.0f nodes %lld nps %.0f cpuload %.0f", cur.elapsed * 1000.0,
-             static_cast<long long>(cur.node_count), cur.nodes_per_second, cur.cpu_load * 1000.0);
+    if (info.elapsed >= info.last_info_time + 1.0) {
+        info.last_info_time = info.elapsed;
+        send("info time %.0f nodes %lld nps %.0f cpuload %.0f", info.elapsed * 1000.0,
+             static_cast<long long>(info.node_count), info.nodes_per_second,
+             info.cpu_load * 1000.0);
         trans_stats(Trans);
     }
 
@@ -246,37 +350,49 @@ void search_check() {
 
     if (in.depth_capped && root.depth_searched > in.depth_cap) root.should_stop = true;
     if (in.clock_capped) {
-        if (cur.elapsed >= in.hard_limit) root.should_stop = true;
-        if (cur.elapsed >= in.soft_limit && !root.score_dropped && !root.score_dropped_before &&
+        if (info.elapsed >= in.hard_limit) root.should_stop = true;
+        if (info.elapsed >= in.soft_limit && !root.score_dropped && !root.score_dropped_before &&
             root.current_number == 0) {
             root.should_stop = true;
         }
     }
 
-    if (SearchInfo.abort_point && must_stop()) throw search_abort{};
+    if (info.abort_point && must_stop()) throw search_abort{};
 }
 
-void search_update_root() {
-    search_update_current();
-    if (SearchCurrent.elapsed >= 1.0) {
-        char text[16];
-        move_to_string(SearchRoot.current_move, text, sizeof text);
-        send("info currmove %s currmovenumber %d", text, SearchRoot.current_number + 1);
+}  // namespace
+
+void search_poll(search_thread_t* thread) {
+    if (thread->id == 0) {
+        thread->poll_countdown += SearchInfo.poll_period;
+        search_check(thread);
+    } else {
+        thread->poll_countdown += HelperPollPeriod;
+        if (HelpersStop.load(std::memory_order_relaxed)) throw search_abort{};
     }
 }
 
-void search_update_best() {
+void search_update_root(search_thread_t* thread) {
     search_update_current();
-    const int line = SearchCurrent.line_index;
-    const best_line_t& best = SearchBest[line];
+    if (SearchInfo.elapsed >= 1.0) {
+        char text[16];
+        move_to_string(thread->root.current_move, text, sizeof text);
+        send("info currmove %s currmovenumber %d", text, thread->root.current_number + 1);
+    }
+}
+
+void search_update_best(search_thread_t* thread) {
+    search_update_current();
+    const int line = thread->line_index;
+    const best_line_t& best = thread->best[line];
 
     report_row_t row;
     row.shown_mate = value_to_mate(best.line_score);
     row.shown_depth = best.line_depth;
-    row.shown_seldepth = SearchCurrent.sel_depth;
+    row.shown_seldepth = thread->sel_depth;
     row.shown_score = best.line_score;
-    row.shown_time_ms = SearchCurrent.elapsed * 1000.0;
-    row.shown_nodes = SearchCurrent.node_count;
+    row.shown_time_ms = SearchInfo.elapsed * 1000.0;
+    row.shown_nodes = SearchInfo.node_count;
     if (!pv_to_string(best.line_pv, row.shown_pv, sizeof row.shown_pv)) row.shown_pv[0] = '\0';
 
     // Keep the rows in descending score order: the new row goes before the first earlier row
@@ -301,13 +417,14 @@ void search_update_best() {
         }
     }
 
+    search_root_t& root = thread->root;
     if (best.line_depth >= 2) {
-        if (best.line_score > SearchRoot.previous_score - 50) {
-            SearchRoot.score_dropped = false;
+        if (best.line_score > root.previous_score - 50) {
+            root.score_dropped = false;
         } else {
-            SearchRoot.score_dropped = true;
-            SearchRoot.standout_move = false;
-            SearchRoot.should_stop = false;
+            root.score_dropped = true;
+            root.standout_move = false;
+            root.should_stop = false;
         }
     }
 }

@@ -1,19 +1,34 @@
 // The search driver: turns one go command into iterative deepening over the root moves, decides
 // when to stop, unwinds a running search at once when it must end, and prints the info lines.
-// The five global records below are how the command layer, the driver and the tree search
-// talk to each other.
+//
+// The state of a search is kept in a few records with one owner each:
+// - SearchInput: the root position and the limits of this go; filled by the command layer
+//   before the search starts, read by every search thread;
+// - SearchSettings: the search options of this go, read once when the search starts;
+// - one search_thread_t per search thread: its working board, root moves, best lines, counters,
+//   ordering memory and evaluation caches, passed first to every function of the tree search;
+// - SearchInfo and ReportLines: what only the main thread touches (the poll, the clock, the stop
+//   rules, the printed lines).
+// The transposition table and the stop flag are the only state the threads share and write.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/util.h"
 #include "board/board.h"
 #include "board/list.h"
+#include "eval/eval.h"
+#include "search/sort.h"
 
-constexpr int DeepestIteration = 63;  // the last iteration depth
-constexpr int HeightLimit = 256;      // heights run 0 .. 255
-constexpr int MaxLines = 10;          // principal variations a search can show
-constexpr int PollPeriod = 10000;     // nodes between two polls
+constexpr int DeepestIteration = 63;    // the last iteration depth
+constexpr int HeightLimit = 256;        // heights run 0 .. 255
+constexpr int MaxLines = 10;            // principal variations a search can show
+constexpr int PollPeriod = 10000;       // nodes between two polls of the main thread
+constexpr int HelperPollPeriod = 1024;  // nodes between two looks of a helper at the stop flag
+constexpr int MaxThreads = 256;         // the largest "Threads" value
+
+static_assert(KillerPlies == HeightLimit, "one killer row per height");
 
 // Bound of a root line's score, as shown in the info multipv lines.
 constexpr int BoundNone = 0;
@@ -34,42 +49,41 @@ struct search_input_t {
     double hard_limit;  // seconds: the search is cut off when it is reached
 };
 
-// The abort machinery and the poll's bookkeeping.
-struct search_info_t {
-    bool abort_point;       // the driver is ready to catch an abort (a search is running)
-    bool abortable;         // the first root search of this go has completed
-    bool stop_seen;         // a stop command arrived during the search
-    int poll_countdown;     // nodes left until the next search_check
-    int poll_period;        // nodes between two search_check calls
-    double last_info_time;  // elapsed seconds when the last once-a-second line was printed
+// The search options, read at the start of every search and held to the ranges offered to the
+// interface; no search thread writes them.
+struct search_settings_t {
+    bool null_enabled;         // the null move is allowed
+    bool null_needs_eval;      // only when the static evaluation reaches beta
+    int null_depth_cut;        // the null search goes depth - 1 - null_depth_cut deep
+    bool verify_enabled;       // null-move cut-offs are verified by a reduced search
+    bool verify_endgame_only;  // only with at most two pieces besides the king
+    int verify_depth_cut;      // verification depth = depth - verify_depth_cut
+    bool history_reduce_on;    // moves with a poor history are searched one ply less
+    int history_limit;         // history value (16384 = always good) below which that applies
+    bool history_double_cut;   // deep nodes reduce really poor moves by two plies
+    bool futility_on;          // quiet moves that cannot reach alpha are skipped near leaves
+    int futility_margin_one;   // margins at depth 1, 2 and 3
+    int futility_margin_two;
+    int futility_margin_three;
+    bool delta_on;       // delta pruning of hopeless captures in the quiescence search
+    int delta_margin;    // centipawns added to the stand-pat score before comparing
+    int qs_check_plies;  // quiescence plies that try quiet checks
+    int threads;         // search threads, the main one included
 };
 
-// Root progress and the flags of the time rules.
+// Root progress and the flags of the time rules, kept by every thread for its own root search;
+// only the main thread's decide anything.
 struct search_root_t {
     list_t ranked_moves;        // root moves with their scores from the last root search
     int depth_searched;         // depth of the root search in progress
     int current_move;           // root move being searched
     int current_number;         // its 0-based index in ranked_moves
-    int move_total;             // number of root moves
     int previous_score;         // line 0's score after the last completed root search
     bool score_dropped;         // the latest best line fell 50 or more below previous_score
     bool score_dropped_before;  // score_dropped at the end of the last root search (depth >= 2)
     bool best_changing;         // a later root move failed high in this iteration
     bool standout_move;         // at depth 1 the best move led the second by 150 or more
     bool should_stop;           // a limit says the search should end as soon as it may
-};
-
-// The working board, the clock and the counters of the search in progress.
-struct search_current_t {
-    board_t search_board;  // a fresh copy of root_board before every root search
-    my_timer_t stopwatch;  // started when the search starts
-    int sel_depth;         // greatest height reached
-    int iteration;         // depth of the iteration in progress
-    int line_index;        // principal-variation line being searched
-    std::int64_t node_count;
-    double elapsed;           // wall-clock seconds since the start, as of the last update
-    double nodes_per_second;  // 0 during the first second
-    double cpu_load;          // 0..1
 };
 
 // The best line found for one principal variation.
@@ -79,6 +93,41 @@ struct best_line_t {
     int line_bound;  // BoundUpper, BoundLower, BoundExact, or BoundNone before any result
     int line_depth;
     std::uint16_t line_pv[HeightLimit];  // ended by NoMove
+};
+
+// Everything one search thread writes while it searches. Thread 0 is the main thread, the one
+// that runs the command loop; the others are helpers that search the same root beside it.
+struct search_thread_t {
+    int id;
+    board_t board;  // the working board: a fresh copy of root_board before every root search
+    search_root_t root;
+    best_line_t best[MaxLines];
+    int iteration;   // depth of the iteration in progress
+    int line_index;  // principal-variation line being searched
+    int sel_depth;   // greatest height reached
+    // Nodes searched; written only by this thread, read by the main one for the summed counts.
+    std::atomic<std::int64_t> nodes;
+    int poll_countdown;  // nodes left until the next poll (main) or look at the stop flag
+    // A quiescence node tries quiet checks when its effective depth reaches this floor. The
+    // full-width search sets it each time it hands a node over, one ply lower below a
+    // principal node, so that checks are tried one ply deeper there.
+    int qs_check_floor;
+    sort_memory_t memory;
+    eval_cache_t cache;
+};
+
+// The main thread's own bookkeeping: the abort machinery, the poll and the clock.
+struct search_info_t {
+    bool abort_point;         // the driver is ready to catch an abort (a search is running)
+    bool abortable;           // the first root search of this go has completed
+    bool stop_seen;           // a stop command arrived during the search
+    int poll_period;          // nodes between two search_check calls
+    double last_info_time;    // elapsed seconds when the last once-a-second line was printed
+    my_timer_t stopwatch;     // started when the search starts
+    std::int64_t node_count;  // nodes of all threads, as of the last update
+    double elapsed;           // wall-clock seconds since the start, as of the last update
+    double nodes_per_second;  // 0 during the first second
+    double cpu_load;          // 0..1
 };
 
 // One printed multipv line, kept in descending score order.
@@ -93,34 +142,56 @@ struct report_row_t {
 };
 
 extern search_input_t SearchInput;
+extern search_settings_t SearchSettings;
 extern search_info_t SearchInfo;
-extern search_root_t SearchRoot;
-extern search_current_t SearchCurrent;
-extern best_line_t SearchBest[MaxLines];
 extern report_row_t ReportLines[MaxLines];
 
-bool depth_is_ok(int depth);    // -127 <= depth <= 63
-bool height_is_ok(int height);  // 0 <= height < 256
-
-// Resets the limits, the abort flags, the best lines and the counters before a go is parsed.
-// The position, its move list, last_line and the stopwatch are left alone.
-void search_clear();
 // Served by the poll while a search runs: the command layer installs its dispatcher here, so
 // that stop, ponderhit, isready and quit are answered during a search.
 extern void (*SearchPollHook)();
 
-// Runs the whole search; on return the best line is in SearchBest[0] (NoMove when the root
-// position has no legal move).
+bool depth_is_ok(int depth);    // -127 <= depth <= 63
+bool height_is_ok(int height);  // 0 <= height < 256
+
+// The main thread's record, whose best lines are the search's result.
+search_thread_t* search_main_thread();
+
+// Reads the search options into SearchSettings; search() does it first.
+void search_read_settings();
+// Resets the limits, the abort flags, the best lines and the counters before a go is parsed.
+// The position, its move list, last_line and the stopwatch are left alone.
+void search_clear();
+// Runs the whole search; on return the best line is in search_main_thread()->best[0] (NoMove
+// when the root position has no legal move).
 void search();
+// Called when the process is to end during a search (quit): the helpers stop and park first.
+void search_quit();
 // Reports a move taken from the opening book as the search's result: one exact depth-1 line
 // scoring 1, searched by nobody (printed only when a single line is asked for).
 void search_book_move(int move);
-// Refreshes elapsed, nodes_per_second and cpu_load from the stopwatch.
+// Refreshes the node total, elapsed, nodes_per_second and cpu_load.
 void search_update_current();
-// The poll, called by the tree search every poll_period nodes: prints the once-a-second lines,
-// serves waiting commands and, when the search must end, unwinds straight back to search().
-void search_check();
-// Called before each root move (and before re-searching one that failed high).
-void search_update_root();
-// Called after a new best line was written into SearchBest[line_index]: records and prints it.
-void search_update_best();
+// Counts a node of the tree search for its thread; true when the thread's poll is due.
+inline bool search_count_node(search_thread_t* thread) {
+    thread->nodes.store(thread->nodes.load(std::memory_order_relaxed) + 1,
+                        std::memory_order_relaxed);
+    return --thread->poll_countdown <= 0;
+}
+// The poll, due every poll period of nodes: the main thread prints the once-a-second lines,
+// serves waiting commands and applies the stop rules; a helper looks at the stop flag. Either
+// may unwind the thread's search straight back to its driver.
+void search_poll(search_thread_t* thread);
+// The entry of every node of both searches: counts it, clears its line, raises the selective
+// depth and polls when it is time.
+inline void search_enter_node(search_thread_t* thread, std::uint16_t pv[], int height) {
+    const bool poll = search_count_node(thread);
+    pv[0] = 0;
+    if (height > thread->sel_depth) thread->sel_depth = height;
+    if (poll) search_poll(thread);
+}
+// Called by the main thread before each root move (and before re-searching one that failed
+// high).
+void search_update_root(search_thread_t* thread);
+// Called by the main thread after a new best line was written into its best[line_index]:
+// records and prints it.
+void search_update_best(search_thread_t* thread);

@@ -23,41 +23,13 @@
 #include "search/trans.h"
 #include "search/value.h"
 
-bool NullEnabled = true;
-bool NullNeedsEval = false;
-int NullDepthCut = 3;
-bool VerifyEnabled = true;
-bool VerifyEndgameOnly = false;
-int VerifyDepthCut = 5;
-bool HistoryReduceOn = true;
-int HistoryLimit = 11469;
-bool HistoryDoubleCut = false;
-bool FutilityOn = true;
-int FutilityMarginOne = 100;
-int FutilityMarginTwo = 200;
-int FutilityMarginThree = 300;
-int QsCheckPlies = 1;
-
 namespace {
 
 constexpr int PvSize = HeightLimit;
 constexpr int TableDepthNone = -127;  // depth of a bare move hint, below every real search
 
-int search_node(board_t* board, int alpha, int beta, int depth, int height, std::uint16_t pv[],
-                int node_kind);
-
-// Counts the node, clears its line, raises the selective depth and polls when it is time.
-void enter_node(std::uint16_t pv[], int height) {
-    search_current_t& cur = SearchCurrent;
-    cur.node_count++;
-    SearchInfo.poll_countdown--;
-    pv[0] = NoMove;
-    if (height > cur.sel_depth) cur.sel_depth = height;
-    if (SearchInfo.poll_countdown <= 0) {
-        SearchInfo.poll_countdown += SearchInfo.poll_period;
-        search_check();
-    }
-}
+int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, int depth, int height,
+                std::uint16_t pv[], int node_kind);
 
 // A passed pawn: no enemy pawn stands ahead of the destination, up to the mover's seventh
 // rank, on its file or on either neighbouring file.
@@ -77,7 +49,8 @@ bool pawn_runs_free(int to, int me, const board_t* board) {
 // same remaining depth), depth - 1 otherwise. Inside the principal variation captures that
 // trade down to a bare ending, recaptures, advanced and passed pawns and late captures are
 // extended; checks and single replies are extended everywhere.
-int child_depth(int depth, int move, board_t* board, bool single_reply, bool in_pv, int height) {
+int child_depth(const search_thread_t* thread, int depth, int move, board_t* board,
+                bool single_reply, bool in_pv, int height) {
     const int me = board->side_to_move;
     const int from = move_from(move);
     const int to = move_to(move);
@@ -97,7 +70,7 @@ int child_depth(int depth, int move, board_t* board, bool single_reply, bool in_
         const int row = square_relative_rank(to, me);
         if (row == 9 || row == 10) return depth;
     }
-    if (in_pv && target != Vacant && SearchCurrent.iteration - height > 5) return depth;
+    if (in_pv && target != Vacant && thread->iteration - height > 5) return depth;
     if (move_is_check(move, board)) return depth;
     if (in_pv && piece_is_pawn(piece) && pawn_runs_free(to, me, board)) return depth;
     return depth - 1;
@@ -116,22 +89,93 @@ void seed_pv_in_table(const std::uint16_t pv[], board_t* board) {
 }
 
 int futility_margin(int depth) {
-    if (depth <= 1) return FutilityMarginOne;
-    if (depth == 2) return FutilityMarginTwo;
-    return FutilityMarginThree;
+    const search_settings_t& set = SearchSettings;
+    if (depth <= 1) return set.futility_margin_one;
+    if (depth == 2) return set.futility_margin_two;
+    return set.futility_margin_three;
+}
+
+// What the null move found: nothing, a cut-off to take as it is, or a cut-off confirmed by the
+// verification search (whose best move and line then stand for the node).
+enum null_outcome_t { NullNone, NullCut, NullVerified };
+struct null_result_t {
+    null_outcome_t outcome;
+    int score;
+    int move;
+};
+
+// The null move of a node: the opponent moves twice and is searched depth - 1 - cut plies deep.
+// When that still fails high the node is cut, unless the verification search, this node again
+// without the null move at a reduced depth, is asked for and does not reach beta.
+void try_null_move(search_thread_t* thread, board_t* board, int alpha, int beta, int depth,
+                   int height, int node_kind, int hash_move, std::uint16_t pv[],
+                   null_result_t* result) {
+    const search_settings_t& set = SearchSettings;
+    const int me = board->side_to_move;
+    result->outcome = NullNone;
+    undo_t undo;
+    std::uint16_t null_pv[PvSize];
+    move_do_null(board, &undo);
+    const int null_value =
+        -search_node(thread, board, -beta, -beta + 1, depth - 1 - set.null_depth_cut, height + 1,
+                     null_pv, -node_kind);
+    move_undo_null(board, &undo);
+
+    if (set.verify_enabled && set.verify_depth_cut < depth && null_value >= beta &&
+        (!set.verify_endgame_only || board->piece_count[me] <= 3)) {
+        const int vdepth = depth - set.verify_depth_cut;
+        search_enter_node(thread, null_pv, height);
+        attack_t attack;
+        attack_set(&attack, board);
+        sort_t sort;
+        sort_init(&sort, &thread->memory, board, &attack, vdepth, height, hash_move);
+        std::uint16_t child_pv[PvSize];
+        int vbest = ScoreNone;
+        int vbest_move = NoMove;
+        int valpha = alpha;
+        for (int move = sort_next(&sort); move != NoMove; move = sort_next(&sort)) {
+            const int d = child_depth(thread, vdepth, move, board, false, false, height);
+            move_do(board, move, &undo);
+            const int value =
+                -search_node(thread, board, -beta, -valpha, d, height + 1, child_pv, ExpectAllNode);
+            move_undo(board, move, &undo);
+            if (value > vbest) {
+                pv_cat(null_pv, child_pv, move);
+                vbest = value;
+                if (value > valpha) {
+                    if (value >= beta) {
+                        vbest_move = move;
+                        break;
+                    }
+                    valpha = value;
+                }
+            }
+        }
+        const int verified = vbest == ScoreNone ? 0 : vbest;
+        if (verified >= beta) {
+            result->outcome = NullVerified;
+            result->score = verified;
+            result->move = vbest_move;
+            pv_copy(pv, null_pv);
+        }
+    } else if (null_value >= beta) {
+        result->outcome = NullCut;
+        result->score = std::min(null_value, MateZone);
+    }
 }
 
 // The recursive fail-soft full-width search.
-int search_node(board_t* board, int alpha, int beta, int depth, int height, std::uint16_t pv[],
-                int node_kind) {
+int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, int depth, int height,
+                std::uint16_t pv[], int node_kind) {
+    const search_settings_t& set = SearchSettings;
     if (depth <= 0) {
-        QsCheckFloor = (node_kind == PrincipalNode ? 0 : 1) - QsCheckPlies;
-        return search_quiescence(board, alpha, beta, 0, height, pv);
+        thread->qs_check_floor = (node_kind == PrincipalNode ? 0 : 1) - set.qs_check_plies;
+        return search_quiescence(thread, board, alpha, beta, 0, height, pv);
     }
 
-    enter_node(pv, height);
+    search_enter_node(thread, pv, height);
 
-    if (board_is_repetition(board) || recog_draw(board)) return 0;
+    if (board_is_repetition(board) || recog_draw(&thread->cache, board)) return 0;
 
     int mate_bound;
     if (search_mate_distance(board, height, &alpha, &beta, &mate_bound)) return mate_bound;
@@ -160,7 +204,7 @@ int search_node(board_t* board, int alpha, int beta, int depth, int height, std:
         }
     }
 
-    if (height >= HeightLimit - 1) return eval(board, alpha, beta);
+    if (height >= HeightLimit - 1) return eval(&thread->cache, board, alpha, beta);
 
     attack_t attack;
     attack_set(&attack, board);
@@ -177,53 +221,20 @@ int search_node(board_t* board, int alpha, int beta, int depth, int height, std:
 
     // Null move: if passing still fails high, the position is good enough to cut without
     // searching it fully. Verification guards against zugzwang.
-    if (NullEnabled && node_kind != PrincipalNode && depth >= 2 && !in_check &&
+    if (set.null_enabled && node_kind != PrincipalNode && depth >= 2 && !in_check &&
         !value_is_mate(beta) && board->piece_count[me] >= 2 &&
-        (!NullNeedsEval || depth <= NullDepthCut + 1 || eval(board, alpha, beta) >= beta)) {
-        std::uint16_t null_pv[PvSize];
-        move_do_null(board, &undo);
-        const int null_value = -search_node(board, -beta, -beta + 1, depth - 1 - NullDepthCut,
-                                            height + 1, null_pv, -node_kind);
-        move_undo_null(board, &undo);
-
-        if (VerifyEnabled && VerifyDepthCut < depth && null_value >= beta &&
-            (!VerifyEndgameOnly || board->piece_count[me] <= 3)) {
-            // Verification: this node searched again, without the null move, at reduced depth.
-            const int vdepth = depth - VerifyDepthCut;
-            enter_node(null_pv, height);
-            attack_set(&attack, board);
-            sort_init(&sort, board, &attack, vdepth, height, hash_move);
-            int vbest = ScoreNone;
-            int vbest_move = NoMove;
-            int valpha = alpha;
-            for (int move = sort_next(&sort); move != NoMove; move = sort_next(&sort)) {
-                const int d = child_depth(vdepth, move, board, false, false, height);
-                move_do(board, move, &undo);
-                const int value =
-                    -search_node(board, -beta, -valpha, d, height + 1, child_pv, ExpectAllNode);
-                move_undo(board, move, &undo);
-                if (value > vbest) {
-                    pv_cat(null_pv, child_pv, move);
-                    vbest = value;
-                    if (value > valpha) {
-                        if (value >= beta) {
-                            vbest_move = move;
-                            break;
-                        }
-                        valpha = value;
-                    }
-                }
-            }
-            const int verified = vbest == ScoreNone ? 0 : vbest;
-            if (verified >= beta) {
-                best = verified;
-                best_move = vbest_move;
-                pv_copy(pv, null_pv);
-                if (best_move != NoMove) played[searched++] = static_cast<std::uint16_t>(best_move);
-                goto after_loop;
-            }
-        } else if (null_value >= beta) {
-            best = std::min(null_value, MateZone);
+        (!set.null_needs_eval || depth <= set.null_depth_cut + 1 ||
+         eval(&thread->cache, board, alpha, beta) >= beta)) {
+        null_result_t null;
+        try_null_move(thread, board, alpha, beta, depth, height, node_kind, hash_move, pv, &null);
+        if (null.outcome == NullVerified) {
+            best = null.score;
+            best_move = null.move;
+            if (best_move != NoMove) played[searched++] = static_cast<std::uint16_t>(best_move);
+            goto after_loop;
+        }
+        if (null.outcome == NullCut) {
+            best = null.score;
             goto store;
         }
     }
@@ -233,14 +244,14 @@ int search_node(board_t* board, int alpha, int beta, int depth, int height, std:
     if (depth >= 3 && node_kind == PrincipalNode && hash_move == NoMove) {
         std::uint16_t scratch_pv[PvSize];
         const int d = std::min(depth / 2, depth - 2);
-        const int value = search_node(board, alpha, beta, d, height, scratch_pv, node_kind);
+        const int value = search_node(thread, board, alpha, beta, d, height, scratch_pv, node_kind);
         if (value <= alpha)
-            search_node(board, -ScoreInfinite, beta, d, height, scratch_pv, node_kind);
+            search_node(thread, board, -ScoreInfinite, beta, d, height, scratch_pv, node_kind);
         hash_move = scratch_pv[0];
     }
 
     {
-        sort_init(&sort, board, &attack, depth, height, hash_move);
+        sort_init(&sort, &thread->memory, board, &attack, depth, height, hash_move);
         const bool single_reply = in_check && sort.current.length == 1;
         int alpha_now = alpha;
         bool futility_known = false;
@@ -252,16 +263,17 @@ int search_node(board_t* board, int alpha, int beta, int depth, int height, std:
 
         for (int move = sort_next(&sort); move != NoMove; move = sort_next(&sort)) {
             const int hv = sort.history_value;
-            int new_depth = child_depth(depth, move, board, single_reply, in_pv, height);
+            int new_depth = child_depth(thread, depth, move, board, single_reply, in_pv, height);
 
             // Futility: near the leaves a quiet move that cannot lift the static score above
             // alpha, even with a margin, is not searched.
-            if (FutilityOn && futility_node && new_depth < depth && !in_check &&
+            if (set.futility_on && futility_node && new_depth < depth && !in_check &&
                 !move_is_tactical(move, board) &&
                 !(piece_is_pawn(board->contents[move_from(move)]) &&
                   square_relative_rank(move_to(move), me) >= 10)) {
                 if (!futility_known) {
-                    futility_value = eval(board, alpha_now, beta) + futility_margin(depth);
+                    futility_value =
+                        eval(&thread->cache, board, alpha_now, beta) + futility_margin(depth);
                     futility_known = true;
                 }
                 if (futility_value <= alpha_now) {
@@ -274,37 +286,38 @@ int search_node(board_t* board, int alpha, int beta, int depth, int height, std:
             }
 
             // History pruning: far from the root, quiet moves that rarely worked are skipped.
-            if (!in_check && SearchCurrent.iteration / 2 > depth && node_kind != PrincipalNode &&
+            if (!in_check && thread->iteration / 2 > depth && node_kind != PrincipalNode &&
                 new_depth < depth) {
                 const int even_depth = depth + depth % 2;
-                if ((2 * HistoryLimit) / even_depth > hv) continue;
+                if ((2 * set.history_limit) / even_depth > hv) continue;
             }
 
             // History reduction: late quiet moves with a poor record are searched shallower and
             // searched again at full depth only if they beat alpha.
             bool reduced = false;
-            if (HistoryReduceOn && !no_reduction && searched >= 3 && new_depth < depth &&
-                hv < HistoryLimit) {
+            if (set.history_reduce_on && !no_reduction && searched >= 3 && new_depth < depth &&
+                hv < set.history_limit) {
                 reduced = true;
-                new_depth -= (HistoryDoubleCut && depth >= 8 && hv < HistoryLimit / 2) ? 2 : 1;
+                new_depth -=
+                    (set.history_double_cut && depth >= 8 && hv < set.history_limit / 2) ? 2 : 1;
             }
 
             move_do(board, move, &undo);
             int value;
             if (node_kind != PrincipalNode || best == ScoreNone) {
-                value = -search_node(board, -beta, -alpha_now, new_depth, height + 1, child_pv,
-                                     child_kind);
+                value = -search_node(thread, board, -beta, -alpha_now, new_depth, height + 1,
+                                     child_pv, child_kind);
             } else {
-                value = -search_node(board, -alpha_now - 1, -alpha_now, new_depth, height + 1,
-                                     child_pv, ExpectCutNode);
+                value = -search_node(thread, board, -alpha_now - 1, -alpha_now, new_depth,
+                                     height + 1, child_pv, ExpectCutNode);
                 if (value > alpha_now) {
-                    value = -search_node(board, -beta, -alpha_now, new_depth, height + 1, child_pv,
-                                         PrincipalNode);
+                    value = -search_node(thread, board, -beta, -alpha_now, new_depth, height + 1,
+                                         child_pv, PrincipalNode);
                 }
             }
             if (reduced && value > alpha_now) {
-                value = -search_node(board, -beta, -alpha_now, new_depth + 1, height + 1, child_pv,
-                                     child_kind);
+                value = -search_node(thread, board, -beta, -alpha_now, new_depth + 1, height + 1,
+                                     child_pv, child_kind);
             }
             move_undo(board, move, &undo);
             played[searched] = static_cast<std::uint16_t>(move);
@@ -336,10 +349,10 @@ int search_node(board_t* board, int alpha, int beta, int depth, int height, std:
 after_loop:
     if (best == ScoreNone) return in_check ? height - ScoreMate : 0;
     if (best_move != NoMove) {
-        good_move(best_move, board, depth, height);
+        good_move(&thread->memory, best_move, board, depth, height);
         if (best >= beta && !move_is_tactical(best_move, board)) {
-            for (int i = 0; i < searched - 1; i++) history_bad(played[i], board);
-            history_good(best_move, board);
+            for (int i = 0; i < searched - 1; i++) history_bad(&thread->memory, played[i], board);
+            history_good(&thread->memory, best_move, board);
         }
     }
 
@@ -350,42 +363,10 @@ store:
     return best;
 }
 
-// Reads a search option held to the range offered to the interface. setoption stores any text,
-// and outside that range a reduction below 1 makes the null-move or verification search deeper
-// than the node it starts from (the search then never finishes an iteration), a large check ply
-// count makes quiescence follow checks so far that the tree explodes, and a large percentage or
-// margin overflows the arithmetic it enters.
-int search_option(const char* name, int low, int high) {
-    return std::clamp(option_get_int(name), low, high);
-}
-
 }  // namespace
 
-void search_full_init(list_t* list, board_t* board) {
-    const char* null_mode = option_get_string("NullMove Pruning");
-    NullEnabled = !my_string_equal(null_mode, "Never");
-    NullNeedsEval = NullEnabled && !my_string_equal(null_mode, "Always");
-    NullDepthCut = search_option("NullMove Reduction", 1, 4);
-
-    const char* verify_mode = option_get_string("Verification Search");
-    VerifyEnabled = !my_string_equal(verify_mode, "Never");
-    VerifyEndgameOnly = VerifyEnabled && !my_string_equal(verify_mode, "Always");
-    VerifyDepthCut = search_option("Verification Reduction", 1, 6);
-
-    HistoryReduceOn = option_get_bool("History Pruning");
-    HistoryLimit = (search_option("History Threshold", 0, 100) * 16384 + 50) / 100;
-    HistoryDoubleCut = option_get_bool("Osprel Extended History Pruning");
-    (void)option_get_int("Osprel History Threshold");  // accepted, but plays no part
-
-    FutilityOn = option_get_bool("Futility Pruning");
-    FutilityMarginOne = search_option("Futility Margin", 0, 500);
-    FutilityMarginTwo = 200;
-    FutilityMarginThree = search_option("Extended Futility Margin", 0, 900);
-
-    DeltaOn = option_get_bool("Delta Pruning");
-    DeltaMarginValue = search_option("Delta Margin", 0, 500);
-    QsCheckPlies = search_option("Quiescence Check Plies", 0, 2);
-    QsCheckFloor = 1 - QsCheckPlies;
+void search_full_init(search_thread_t* thread, list_t* list, board_t* board) {
+    thread->qs_check_floor = 1 - SearchSettings.qs_check_plies;
 
     // Root order: by squares first, then the table move, good captures and killers ahead.
     list_note(list);
@@ -396,13 +377,16 @@ void search_full_init(list_t* list, board_t* board) {
                         &high_bound)) {
         move = NoMove;
     }
-    note_moves(list, board, 0, move);
+    note_moves(&thread->memory, list, board, 0, move);
     list_sort(list);
 }
 
-int search_full_root(list_t* list, board_t* board, int depth, bool first_iteration) {
-    const int line = SearchCurrent.line_index;
-    best_line_t& best_line = SearchBest[line];
+int search_full_root(search_thread_t* thread, list_t* list, board_t* board, int depth,
+                     bool first_iteration) {
+    const int line = thread->line_index;
+    best_line_t& best_line = thread->best[line];
+    search_root_t& root = thread->root;
+    const bool main = thread->id == 0;
 
     // Aspiration window around the last iteration's score, unless several lines are wanted
     // or there is no score to centre it on.
@@ -413,8 +397,7 @@ int search_full_root(list_t* list, board_t* board, int depth, bool first_iterati
         beta = best_line.line_score + 40;
     }
 
-    SearchCurrent.node_count++;
-    SearchInfo.poll_countdown--;
+    search_count_node(thread);
     if (line == 0) {
         for (int i = 0; i < list->length; i++)
             list->scores[i] = static_cast<std::int16_t>(ScoreNone);
@@ -432,40 +415,40 @@ int search_full_root(list_t* list, board_t* board, int depth, bool first_iterati
         // Line k shows the best move that does not begin lines 0 .. k - 1.
         bool taken = false;
         for (int earlier = 0; earlier < line; earlier++) {
-            taken = taken || SearchBest[earlier].line_pv[0] == move;
+            taken = taken || thread->best[earlier].line_pv[0] == move;
         }
         if (taken) continue;
 
-        SearchRoot.depth_searched = depth;
-        SearchRoot.current_move = move;
-        SearchRoot.current_number = i;
-        SearchRoot.move_total = list->length;
-        search_update_root();
+        root.depth_searched = depth;
+        root.current_move = move;
+        root.current_number = i;
+        if (main) search_update_root(thread);
 
-        const int new_depth = child_depth(depth, move, board, single_reply, true, 0);
+        const int new_depth = child_depth(thread, depth, move, board, single_reply, true, 0);
 
         move_do(board, move, &undo);
         int value;
         if (first_iteration || root_best == ScoreNone) {
-            value = -search_node(board, -beta, -alpha_now, new_depth, 1, child_pv, PrincipalNode);
+            value = -search_node(thread, board, -beta, -alpha_now, new_depth, 1, child_pv,
+                                 PrincipalNode);
             if (value <= alpha_now) {
-                value = -search_node(board, -beta, ScoreInfinite, new_depth, 1, child_pv,
+                value = -search_node(thread, board, -beta, ScoreInfinite, new_depth, 1, child_pv,
                                      PrincipalNode);
                 alpha = -ScoreInfinite;
             } else if (value >= beta) {
-                value = -search_node(board, -ScoreInfinite, -alpha_now, new_depth, 1, child_pv,
-                                     PrincipalNode);
+                value = -search_node(thread, board, -ScoreInfinite, -alpha_now, new_depth, 1,
+                                     child_pv, PrincipalNode);
             }
         } else {
-            value = -search_node(board, -alpha_now - 1, -alpha_now, new_depth, 1, child_pv,
+            value = -search_node(thread, board, -alpha_now - 1, -alpha_now, new_depth, 1, child_pv,
                                  ExpectCutNode);
             if (value > alpha_now) {
-                SearchRoot.best_changing = true;
-                SearchRoot.standout_move = false;
-                SearchRoot.should_stop = false;
-                search_update_root();
-                value =
-                    -search_node(board, -beta, -alpha_now, new_depth, 1, child_pv, PrincipalNode);
+                root.best_changing = true;
+                root.standout_move = false;
+                root.should_stop = false;
+                if (main) search_update_root(thread);
+                value = -search_node(thread, board, -beta, -alpha_now, new_depth, 1, child_pv,
+                                     PrincipalNode);
             }
         }
         move_undo(board, move, &undo);
@@ -485,7 +468,7 @@ int search_full_root(list_t* list, board_t* board, int depth, bool first_iterati
                                                       : BoundExact;
             best_line.line_depth = depth;
             pv_cat(best_line.line_pv, child_pv, move);
-            search_update_best();
+            if (main) search_update_best(thread);
         }
 
         if (value > root_best) {

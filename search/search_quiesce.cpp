@@ -15,10 +15,6 @@
 #include "search/sort.h"
 #include "search/value.h"
 
-bool DeltaOn = true;
-int DeltaMarginValue = 50;
-int QsCheckFloor = 0;
-
 namespace {
 
 // A bare king in a corner that is not in check and has no safe neighbour is stalemated.
@@ -87,19 +83,12 @@ bool search_mate_distance(const board_t* board, int height, int* alpha, int* bet
     return false;
 }
 
-int search_quiescence(board_t* board, int alpha, int beta, int depth, int height,
-                      std::uint16_t pv[]) {
-    search_current_t& cur = SearchCurrent;
-    cur.node_count++;
-    SearchInfo.poll_countdown--;
-    pv[0] = NoMove;
-    if (height > cur.sel_depth) cur.sel_depth = height;
-    if (SearchInfo.poll_countdown <= 0) {
-        SearchInfo.poll_countdown += SearchInfo.poll_period;
-        search_check();
-    }
+int search_quiescence(search_thread_t* thread, board_t* board, int alpha, int beta, int depth,
+                      int height, std::uint16_t pv[]) {
+    const search_settings_t& set = SearchSettings;
+    search_enter_node(thread, pv, height);
 
-    if (board_is_repetition(board) || recog_draw(board)) return 0;
+    if (board_is_repetition(board) || recog_draw(&thread->cache, board)) return 0;
 
     int bound;
     if (search_mate_distance(board, height, &alpha, &beta, &bound)) return bound;
@@ -108,7 +97,7 @@ int search_quiescence(board_t* board, int alpha, int beta, int depth, int height
     attack_set(&attack, board);
     const bool in_check = attack.checker_count != 0;
 
-    if (height >= HeightLimit - 1) return eval(board, alpha, beta);
+    if (height >= HeightLimit - 1) return eval(&thread->cache, board, alpha, beta);
 
     const int effective_depth = in_check ? depth + 1 : depth;
 
@@ -121,7 +110,7 @@ int search_quiescence(board_t* board, int alpha, int beta, int depth, int height
         alpha_now = alpha;
     } else {
         if (bare_king_stalemated(board)) return 0;
-        const int stand = eval(board, alpha, beta);
+        const int stand = eval(&thread->cache, board, alpha, beta);
         if (stand > alpha) {
             if (stand >= beta) return stand;
             alpha_now = stand;
@@ -129,11 +118,11 @@ int search_quiescence(board_t* board, int alpha, int beta, int depth, int height
             alpha_now = alpha;
         }
         best = stand;
-        delta_base = DeltaOn ? stand + DeltaMarginValue : ScoreInfinite;
+        delta_base = set.delta_on ? stand + set.delta_margin : ScoreInfinite;
     }
 
     sort_t sort;
-    sort_init_qs(&sort, board, &attack, effective_depth >= QsCheckFloor);
+    sort_init_qs(&sort, board, &attack, effective_depth >= thread->qs_check_floor);
 
     // Only a null window may prune: in a principal node every move keeps its exact score.
     const bool no_delta = in_check || alpha + 1 != beta;
@@ -141,7 +130,8 @@ int search_quiescence(board_t* board, int alpha, int beta, int depth, int height
     undo_t undo;
 
     for (int move = sort_next_qs(&sort); move != NoMove; move = sort_next_qs(&sort)) {
-        if (DeltaOn && !no_delta && !move_is_check(move, board) && !delta_exempt(move, board)) {
+        if (set.delta_on && !no_delta && !move_is_check(move, board) &&
+            !delta_exempt(move, board)) {
             const int value = delta_value(move, board, delta_base);
             if (value <= alpha_now) {
                 if (value > best) {
@@ -153,8 +143,8 @@ int search_quiescence(board_t* board, int alpha, int beta, int depth, int height
         }
 
         move_do(board, move, &undo);
-        const int value =
-            -search_quiescence(board, -beta, -alpha_now, effective_depth - 1, height + 1, child_pv);
+        const int value = -search_quiescence(thread, board, -beta, -alpha_now, effective_depth - 1,
+                                             height + 1, child_pv);
         move_undo(board, move, &undo);
 
         if (value > best) {

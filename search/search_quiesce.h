@@ -7,19 +7,13 @@
 
 #include "board/board.h"
 
-// Settings of the search, rewritten at the start of every search by search_full_init.
-extern bool DeltaOn;          // delta pruning of hopeless captures
-extern int DeltaMarginValue;  // centipawns added to the stand-pat score before comparing
-// A quiescence node also tries quiet checks when its effective depth is at least this floor.
-// The full-width search sets it each time it hands a node over, one ply lower below a
-// principal node, so that checks are tried one ply deeper there.
-extern int QsCheckFloor;
+struct search_thread_t;
 
 // Fail-soft alpha-beta over captures, queen promotions and checks with a stand-pat score,
 // mate-distance pruning, draw detection and full check evasion; no transposition table.
 // depth is 0 when called from the full-width search. pv receives the line (256 words at least).
-int search_quiescence(board_t* board, int alpha, int beta, int depth, int height,
-                      std::uint16_t pv[]);
+int search_quiescence(search_thread_t* thread, board_t* board, int alpha, int beta, int depth,
+                      int height, std::uint16_t pv[]);
 
 // Mate-distance pruning, shared by both searches: a side not mated now cannot be mated sooner
 // than two plies on, and cannot mate sooner than one ply on. Narrows the window to the scores

@@ -11,11 +11,16 @@
 #include "movegen/move_legal.h"
 #include "movegen/see.h"
 
-std::uint16_t KillerMoves[KillerPlies][2];
-std::uint16_t HistoryScore[HistoryIndexCount];
-std::uint16_t HistoryGoodCount[HistoryIndexCount];
-std::uint16_t HistoryPlayCount[HistoryIndexCount];
-int StageSequence[256];
+// clang-format off
+const int StageSequence[15] = {
+    StageEvasions, StageDone,                                      // StartEvasions
+    StageHashMove, StageCaptures, StageKillers, StageQuiets, StageLosingCaptures,
+    StageDone,                                                     // StartMain
+    StageQsEvasions, StageDone,                                    // StartQsEvasions
+    StageQsCaptures, StageQsChecks, StageDone,                     // StartQsChecks
+    StageQsCaptures, StageDone,                                    // StartQsCaptures
+};
+// clang-format on
 
 namespace {
 
@@ -78,17 +83,17 @@ void score_captures(list_t* list, const board_t* board) {
     }
 }
 
-int quiet_score(int move, const board_t* board) {
+int quiet_score(const sort_memory_t* memory, int move, const board_t* board) {
     int slot = history_slot(move, board);
-    return (slot < 0 ? 0 : int(HistoryScore[slot])) + ScoreQuiet;
+    return (slot < 0 ? 0 : int(memory->history_score[slot])) + ScoreQuiet;
 }
 
 // The good/played ratio of a quiet move, scaled to HistoryCertain.
-int history_ratio(int move, const board_t* board) {
+int history_ratio(const sort_memory_t* memory, int move, const board_t* board) {
     int slot = history_slot(move, board);
     if (slot < 0) return HistoryCertain;
-    return int(unsigned(HistoryGoodCount[slot]) * unsigned(HistoryCertain) /
-               unsigned(HistoryPlayCount[slot]));
+    return int(unsigned(memory->history_good[slot]) * unsigned(HistoryCertain) /
+               unsigned(memory->history_play[slot]));
 }
 
 // Fills the current list for the next stage of the full-width sequence; false when the sequence
@@ -124,7 +129,8 @@ bool sort_stage(sort_t* sort) {
             gen_quiet_moves(list, board);
             if (list->length >= 2) {
                 for (int i = 0; i < list->length; i++) {
-                    list->scores[i] = static_cast<std::int16_t>(quiet_score(list->moves[i], board));
+                    list->scores[i] =
+                        static_cast<std::int16_t>(quiet_score(sort->memory, list->moves[i], board));
                 }
             }
             list_sort(list);
@@ -182,49 +188,37 @@ bool is_killer(const sort_t* sort, int move) {
 
 }  // namespace
 
-void sort_init() {
+void sort_clear(sort_memory_t* memory) {
     for (int ply = 0; ply < KillerPlies; ply++) {
-        KillerMoves[ply][0] = NoMove;
-        KillerMoves[ply][1] = NoMove;
+        memory->killers[ply][0] = NoMove;
+        memory->killers[ply][1] = NoMove;
     }
     for (int i = 0; i < HistoryIndexCount; i++) {
-        HistoryScore[i] = 0;
-        HistoryGoodCount[i] = 1;  // every ratio starts at 1/1
-        HistoryPlayCount[i] = 1;
+        memory->history_score[i] = 0;
+        memory->history_good[i] = 1;  // every ratio starts at 1/1
+        memory->history_play[i] = 1;
     }
-    // clang-format off
-    static const int sequence[] = {
-        StageEvasions, StageDone,                            // StartEvasions
-        StageHashMove, StageCaptures, StageKillers, StageQuiets, StageLosingCaptures,
-        StageDone,                                           // StartMain
-        StageQsEvasions, StageDone,                          // StartQsEvasions
-        StageQsCaptures, StageQsChecks, StageDone,           // StartQsChecks
-        StageQsCaptures, StageDone,                          // StartQsCaptures
-    };
-    // clang-format on
-    static_assert(sizeof(sequence) / sizeof(sequence[0]) == 15, "five sequences");
-    for (int i = 0; i < 256; i++) StageSequence[i] = StageNone;
-    for (int i = 0; i < 15; i++) StageSequence[i] = sequence[i];
 }
 
-void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth_left, int ply,
-               int hash_move) {
+void sort_init(sort_t* sort, sort_memory_t* memory, board_t* board, const attack_t* attack,
+               int depth_left, int ply, int hash_move) {
     (void)depth_left;
+    sort->memory = memory;
     sort->ply = ply;
     sort->hash_move = hash_move;
     sort->position = board;
     sort->checkers = attack;
     // A ply outside the killer rows (which the search's height limit rules out) has no killers.
     bool rows = ply_is_ok(ply);
-    sort->killer_a = rows ? KillerMoves[ply][0] : NoMove;
-    sort->killer_b = rows ? KillerMoves[ply][1] : NoMove;
-    sort->killer_c = rows && ply >= 3 ? KillerMoves[ply - 2][0] : NoMove;
-    sort->killer_d = rows && ply >= 3 ? KillerMoves[ply - 2][1] : NoMove;
+    sort->killer_a = rows ? memory->killers[ply][0] : NoMove;
+    sort->killer_b = rows ? memory->killers[ply][1] : NoMove;
+    sort->killer_c = rows && ply >= 3 ? memory->killers[ply - 2][0] : NoMove;
+    sort->killer_d = rows && ply >= 3 ? memory->killers[ply - 2][1] : NoMove;
     sort->history_value = HistoryCertain;
     sort->set_aside.length = 0;
     if (attack->checker_count > 0) {
         gen_legal_evasions(&sort->current, board, attack);
-        note_moves(&sort->current, board, ply, hash_move);
+        note_moves(memory, &sort->current, board, ply, hash_move);
         list_sort(&sort->current);
         sort->next_stage = StartEvasions + 1;
         sort->screen = ScreenAsIs;
@@ -267,7 +261,7 @@ int sort_next(sort_t* sort) {
                 case ScreenQuiet:
                     if (move == sort->hash_move || is_killer(sort, move)) continue;
                     if (!pseudo_is_legal(move, board)) continue;
-                    sort->history_value = history_ratio(move, board);
+                    sort->history_value = history_ratio(sort->memory, move, board);
                     return move;
                 default:  // ScreenLosingCapture, and any screen that only asks for legality
                     break;
@@ -279,6 +273,7 @@ int sort_next(sort_t* sort) {
 }
 
 void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool checks) {
+    sort->memory = nullptr;
     sort->ply = 0;
     sort->hash_move = NoMove;
     sort->killer_a = sort->killer_b = sort->killer_c = sort->killer_d = NoMove;
@@ -317,7 +312,8 @@ int sort_next_qs(sort_t* sort) {
     }
 }
 
-void note_moves(list_t* list, const board_t* board, int ply, int hash_move) {
+void note_moves(const sort_memory_t* memory, list_t* list, const board_t* board, int ply,
+                int hash_move) {
     if (list->length < 2) return;
     bool rows = ply_is_ok(ply);
     for (int i = 0; i < list->length; i++) {
@@ -333,58 +329,61 @@ void note_moves(list_t* list, const board_t* board, int ply, int hash_move) {
             } else {
                 score = capture_order(move, board) + ScoreGoodCapture;
             }
-        } else if (rows && move == KillerMoves[ply][0]) {
+        } else if (rows && move == memory->killers[ply][0]) {
             score = ScoreKillerA;
-        } else if (rows && move == KillerMoves[ply][1]) {
+        } else if (rows && move == memory->killers[ply][1]) {
             score = ScoreKillerB;
-        } else if (rows && ply >= 3 && move == KillerMoves[ply - 2][0]) {
+        } else if (rows && ply >= 3 && move == memory->killers[ply - 2][0]) {
             score = ScoreKillerC;
-        } else if (rows && ply >= 3 && move == KillerMoves[ply - 2][1]) {
+        } else if (rows && ply >= 3 && move == memory->killers[ply - 2][1]) {
             score = ScoreKillerD;
         } else {
-            score = quiet_score(move, board);
+            score = quiet_score(memory, move, board);
         }
         list->scores[i] = static_cast<std::int16_t>(score);
     }
 }
 
-void good_move(int move, const board_t* board, int depth_left, int ply) {
+void good_move(sort_memory_t* memory, int move, const board_t* board, int depth_left, int ply) {
     if (move_is_tactical(move, board)) return;
-    if (ply_is_ok(ply) && KillerMoves[ply][0] != move) {
-        KillerMoves[ply][1] = KillerMoves[ply][0];
-        KillerMoves[ply][0] = static_cast<std::uint16_t>(move);
+    if (ply_is_ok(ply) && memory->killers[ply][0] != move) {
+        memory->killers[ply][1] = memory->killers[ply][0];
+        memory->killers[ply][0] = static_cast<std::uint16_t>(move);
     }
     int slot = history_slot(move, board);
     if (slot < 0) return;
-    HistoryScore[slot] = static_cast<std::uint16_t>(HistoryScore[slot] + depth_left * depth_left);
+    std::uint16_t* score = memory->history_score;
+    score[slot] = static_cast<std::uint16_t>(score[slot] + depth_left * depth_left);
     // Halve the whole table, rounding up, so that old successes fade but never vanish.
-    while (HistoryScore[slot] >= HistoryHalveAt) {
+    while (score[slot] >= HistoryHalveAt) {
         for (int i = 0; i < HistoryIndexCount; i++) {
-            HistoryScore[i] = static_cast<std::uint16_t>((HistoryScore[i] + 1) / 2);
+            score[i] = static_cast<std::uint16_t>((score[i] + 1) / 2);
         }
     }
 }
 
 namespace {
 
-void history_count(int move, const board_t* board, bool good) {
+void history_count(sort_memory_t* memory, int move, const board_t* board, bool good) {
     if (move_is_tactical(move, board)) return;
     int slot = history_slot(move, board);
     if (slot < 0) return;
-    if (good) HistoryGoodCount[slot]++;
-    HistoryPlayCount[slot]++;
-    if (HistoryPlayCount[slot] >= HistoryHalveAt) {
-        HistoryGoodCount[slot] = static_cast<std::uint16_t>((HistoryGoodCount[slot] + 1) / 2);
-        HistoryPlayCount[slot] = static_cast<std::uint16_t>((HistoryPlayCount[slot] + 1) / 2);
+    std::uint16_t* good_count = memory->history_good;
+    std::uint16_t* play_count = memory->history_play;
+    if (good) good_count[slot]++;
+    play_count[slot]++;
+    if (play_count[slot] >= HistoryHalveAt) {
+        good_count[slot] = static_cast<std::uint16_t>((good_count[slot] + 1) / 2);
+        play_count[slot] = static_cast<std::uint16_t>((play_count[slot] + 1) / 2);
     }
 }
 
 }  // namespace
 
-void history_good(int move, const board_t* board) {
-    history_count(move, board, true);
+void history_good(sort_memory_t* memory, int move, const board_t* board) {
+    history_count(memory, move, board, true);
 }
 
-void history_bad(int move, const board_t* board) {
-    history_count(move, board, false);
+void history_bad(sort_memory_t* memory, int move, const board_t* board) {
+    history_count(memory, move, board, false);
 }

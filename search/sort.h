@@ -45,7 +45,7 @@ enum : int {
     ScreenQsCheck = 9,        // checks that lose material are dropped
 };
 
-// Killer rows: one per distance from the root.
+// Killer rows: one per distance from the root (the search's heights run 0 .. 255).
 constexpr int KillerPlies = 256;
 // 12 piece kinds x 64 origins x 64 destinations.
 constexpr int HistoryIndexCount = 12 * 64 * 64;
@@ -54,18 +54,23 @@ constexpr int HistoryHalveAt = 16384;
 // history_value of a move whose quality the history cannot tell (every move but a quiet one).
 constexpr int HistoryCertain = 16384;
 
-// The two most recent quiet moves that caused a cut-off at each ply; slot 0 is the newer.
-extern std::uint16_t KillerMoves[KillerPlies][2];
-// Growing with the square of the depth at which a quiet move was best.
-extern std::uint16_t HistoryScore[HistoryIndexCount];
-// How often a quiet move was good when it was searched, out of how often it was searched.
-extern std::uint16_t HistoryGoodCount[HistoryIndexCount];
-extern std::uint16_t HistoryPlayCount[HistoryIndexCount];
-// The stage sequences, each ended by StageDone; built by sort_init().
-extern int StageSequence[256];
+// The ordering memory of one search thread, learnt during a search and forgotten at the next.
+struct sort_memory_t {
+    // The two most recent quiet moves that caused a cut-off at each ply; slot 0 is the newer.
+    std::uint16_t killers[KillerPlies][2];
+    // Growing with the square of the depth at which a quiet move was best.
+    std::uint16_t history_score[HistoryIndexCount];
+    // How often a quiet move was good when it was searched, out of how often it was searched.
+    std::uint16_t history_good[HistoryIndexCount];
+    std::uint16_t history_play[HistoryIndexCount];
+};
+
+// The stage sequences, each ended by StageDone.
+extern const int StageSequence[15];
 
 // The iterator of one search node, kept in the caller's frame. It may be abandoned at any time.
 struct sort_t {
+    sort_memory_t* memory;  // the searching thread's killers and history
     int ply;
     int hash_move;
     int killer_a;  // killers of this ply
@@ -82,14 +87,14 @@ struct sort_t {
     list_t set_aside;  // losing captures and under-promotions, replayed after the quiet moves
 };
 
-// Forgets all ordering memory and builds StageSequence. Called at the start of every search.
-void sort_init();
+// Forgets all ordering memory. Called at the start of every search.
+void sort_clear(sort_memory_t* memory);
 
 // Full-width iterator. In check it hands out the legal evasions, best first; otherwise the hash
 // move, winning and equal captures, killers, quiet moves by history, then losing captures.
 // depth_left plays no part in the ordering. ply must lie in 0..255.
-void sort_init(sort_t* sort, board_t* board, const attack_t* attack, int depth_left, int ply,
-               int hash_move);
+void sort_init(sort_t* sort, sort_memory_t* memory, board_t* board, const attack_t* attack,
+               int depth_left, int ply, int hash_move);
 // The next legal move, or NoMove when there is none left.
 int sort_next(sort_t* sort);
 
@@ -100,13 +105,14 @@ int sort_next_qs(sort_t* sort);
 
 // Writes an ordering score into every entry of a ready list (root moves, evasions), to be sorted
 // with list_sort. A list of fewer than two moves is left alone.
-void note_moves(list_t* list, const board_t* board, int ply, int hash_move);
+void note_moves(const sort_memory_t* memory, list_t* list, const board_t* board, int ply,
+                int hash_move);
 
 // The history updates read the moving man from the origin square: call them while the move is
 // not made. Tactical moves are ignored.
 //
 // The move was best (or refuted the node) at this depth and ply: a killer and more history.
-void good_move(int move, const board_t* board, int depth_left, int ply);
+void good_move(sort_memory_t* memory, int move, const board_t* board, int depth_left, int ply);
 // The quiet move was searched and was, or was not, good enough.
-void history_good(int move, const board_t* board);
-void history_bad(int move, const board_t* board);
+void history_good(sort_memory_t* memory, int move, const board_t* board);
+void history_bad(sort_memory_t* memory, int move, const board_t* board);

@@ -1,12 +1,15 @@
-// osprel-tool bench [DEPTH]: searches a fixed set of positions to a fixed depth with fresh tables
-// and default options, and prints the nodes and best move of each and the totals. At a fixed
-// depth the node total is the search's signature: any change in search behaviour changes it.
+// osprel-tool bench [DEPTH] [THREADS] [HASH]: searches a fixed set of positions to a fixed depth
+// with fresh tables and default options, and prints the nodes and best move of each and the
+// totals. At a fixed depth, with one thread and the default 16 MB table, the node total is the
+// search's signature: any change in search behaviour changes it. With several threads the nodes
+// of all threads are summed, and vary from run to run.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "base/option.h"
 #include "base/util.h"
@@ -95,7 +98,24 @@ int bench(int argc, char** argv) {
         std::fprintf(stderr, "bench: DEPTH must lie in 1..%d\n", DeepestIteration);
         return 2;
     }
+    int threads = 1;
+    if (argc >= 3) threads = std::atoi(argv[2]);
+    if (threads < 1 || threads > MaxThreads) {
+        std::fprintf(stderr, "bench: THREADS must lie in 1..%d\n", MaxThreads);
+        return 2;
+    }
+    if (argc >= 4) {
+        const int megabytes = std::atoi(argv[3]);
+        if (megabytes < 4 || megabytes > 1024) {
+            std::fprintf(stderr, "bench: HASH must lie in 4..1024 (MB)\n");
+            return 2;
+        }
+        option_set("Hash", argv[3]);
+        trans_free(Trans);
+        trans_alloc(Trans);
+    }
     option_set("OwnBook", "false");
+    option_set("Threads", std::to_string(threads).c_str());
 
     quiet_search_t quiet;
     if (!quiet_begin(&quiet)) {
@@ -123,9 +143,10 @@ int bench(int argc, char** argv) {
         search();
         const double seconds = now_real() - start;
 
-        const std::int64_t nodes = SearchCurrent.node_count;
+        search_update_current();
+        const std::int64_t nodes = SearchInfo.node_count;
         char move[16];
-        move_to_string(SearchBest[0].line_move, move, sizeof move);
+        move_to_string(search_main_thread()->best[0].line_move, move, sizeof move);
         index++;
         std::fprintf(out, "position %2d nodes %10lld bestmove %-6s %s\n", index,
                      static_cast<long long>(nodes), move, fen);
@@ -143,6 +164,6 @@ int bench(int argc, char** argv) {
     return 0;
 }
 
-tool_command reg("bench", "[DEPTH]", bench, true);
+tool_command reg("bench", "[DEPTH] [THREADS] [HASH]", bench, true);
 
 }  // namespace

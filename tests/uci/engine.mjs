@@ -9,8 +9,9 @@ export const BANNER =
   'Osprel II 3.1.2SE UCI based on Lumbra 2.1 by Orvik Brundell and Iselmo Morvane. ' +
   'Settings by Halvin Quenstad';
 
-// The 29 options the engine lists, in its own order, with their defaults.
-export const OPTION_LINES = [
+// The 29 options of the engine's original design, listed first, in its own order, with their
+// defaults.
+export const DESIGNED_OPTION_LINES = [
   'option name Hash type spin default 16 min 4 max 1024',
   'option name Search Time type spin default 0 min 0 max 3600',
   'option name Search Depth type spin default 0 min 0 max 20',
@@ -41,6 +42,13 @@ export const OPTION_LINES = [
   'option name Osprel King Safety Margin type spin default 1700 min 500 max 3000',
   'option name Osprel Extended History Pruning type check default false',
 ];
+
+// The options added since, listed after the designed ones.
+export const NEW_OPTION_LINES = [
+  'option name Threads type spin default 1 min 1 max 256',
+];
+
+export const OPTION_LINES = [...DESIGNED_OPTION_LINES, ...NEW_OPTION_LINES];
 
 export const UCI_ANSWER = [
   'id name Osprel II 3.1.2SE',

@@ -82,12 +82,15 @@ std::vector<std::string> slice(const std::vector<std::string>& v, std::size_t fr
     return std::vector<std::string>(v.begin() + from, v.begin() + from + n);
 }
 
+// The ordering memory the tests fill and read, as a search thread's would be.
+sort_memory_t Memory;
+
 class SortTest : public ::testing::Test {
    protected:
-    void SetUp() override { sort_init(); }
+    void SetUp() override { sort_clear(&Memory); }
     static void set_killers(int ply, int a, int b) {
-        KillerMoves[ply][0] = static_cast<std::uint16_t>(a);
-        KillerMoves[ply][1] = static_cast<std::uint16_t>(b);
+        Memory.killers[ply][0] = static_cast<std::uint16_t>(a);
+        Memory.killers[ply][1] = static_cast<std::uint16_t>(b);
     }
 };
 
@@ -96,10 +99,10 @@ class SortTest : public ::testing::Test {
 TEST_F(SortTest, FullWidthStagesInOrder) {
     position p(Mixed);
     const int ply = 4;
-    set_killers(ply, p.move("h5g7"), p.move("d1d5"));                // the second is a capture here
-    set_killers(ply - 2, p.move("h5g7"), p.move("e1f2"));            // the first repeats killer_a
-    HistoryScore[PieceTo12[WhiteKing] * 4096 + 4 * 64 + 11] = 300;   // e1d2
-    HistoryScore[PieceTo12[WhiteQueen] * 4096 + 3 * 64 + 19] = 200;  // d1d3
+    set_killers(ply, p.move("h5g7"), p.move("d1d5"));      // the second is a capture here
+    set_killers(ply - 2, p.move("h5g7"), p.move("e1f2"));  // the first repeats killer_a
+    Memory.history_score[PieceTo12[WhiteKing] * 4096 + 4 * 64 + 11] = 300;   // e1d2
+    Memory.history_score[PieceTo12[WhiteQueen] * 4096 + 3 * 64 + 19] = 200;  // d1d3
 
     struct scenario {
         const char* hash;
@@ -119,7 +122,7 @@ TEST_F(SortTest, FullWidthStagesInOrder) {
         SCOPED_TRACE(s.hash ? s.hash : "no hash move");
         int hash = s.hash ? p.move(s.hash) : NoMove;
         sort_t sort;
-        sort_init(&sort, &p.board, &p.attack, 5, ply, hash);
+        sort_init(&sort, &Memory, &p.board, &p.attack, 5, ply, hash);
         drawn d = draw_all(&sort);
         std::vector<std::string> got = p.texts(d.moves);
         ASSERT_EQ(sorted(got), p.legal());
@@ -138,12 +141,12 @@ TEST_F(SortTest, NoKillersFromTwoPliesBackNearTheRoot) {
     set_killers(1, p.move("e1f1"), NoMove);
     for (int ply : {1, 2}) {
         sort_t sort;
-        sort_init(&sort, &p.board, &p.attack, 3, ply, NoMove);
+        sort_init(&sort, &Memory, &p.board, &p.attack, 3, ply, NoMove);
         EXPECT_EQ(sort.killer_c, NoMove);
         EXPECT_EQ(sort.killer_d, NoMove);
     }
     sort_t sort;
-    sort_init(&sort, &p.board, &p.attack, 3, 3, NoMove);
+    sort_init(&sort, &Memory, &p.board, &p.attack, 3, 3, NoMove);
     EXPECT_EQ(sort.killer_c, p.move("e1f1"));
     // the fourth move: after the three good captures, the killer
     std::vector<std::string> got = p.texts(draw_all(&sort).moves);
@@ -153,11 +156,11 @@ TEST_F(SortTest, NoKillersFromTwoPliesBackNearTheRoot) {
 TEST_F(SortTest, QuietMovesCarryTheirHistoryRatio) {
     position p(Mixed);
     int e1d2 = p.move("e1d2");
-    history_good(e1d2, &p.board);  // 2 good out of 2 played
-    history_bad(e1d2, &p.board);   // 2 / 3
-    history_bad(e1d2, &p.board);   // 2 / 4
+    history_good(&Memory, e1d2, &p.board);  // 2 good out of 2 played
+    history_bad(&Memory, e1d2, &p.board);   // 2 / 3
+    history_bad(&Memory, e1d2, &p.board);   // 2 / 4
     sort_t sort;
-    sort_init(&sort, &p.board, &p.attack, 3, 5, NoMove);
+    sort_init(&sort, &Memory, &p.board, &p.attack, 3, 5, NoMove);
     drawn d = draw_all(&sort);
     for (std::size_t i = 0; i < d.moves.size(); i++) {
         int expected = d.moves[i] == e1d2 ? 16384 * 2 / 4 : HistoryCertain;
@@ -169,9 +172,9 @@ TEST_F(SortTest, EvasionsInNoteOrder) {
     position p(Checked);
     const int ply = 6;
     set_killers(ply, p.move("b1c3"), NoMove);
-    HistoryScore[PieceTo12[WhiteKnight] * 4096 + 1 * 64 + 11] = 500;  // b1d2
+    Memory.history_score[PieceTo12[WhiteKnight] * 4096 + 1 * 64 + 11] = 500;  // b1d2
     sort_t sort;
-    sort_init(&sort, &p.board, &p.attack, 4, ply, p.move("e1d1"));
+    sort_init(&sort, &Memory, &p.board, &p.attack, 4, ply, p.move("e1d1"));
     std::vector<std::string> got = p.texts(draw_all(&sort).moves);
     ASSERT_EQ(sorted(got), p.legal());
     EXPECT_EQ(slice(got, 0, 4), (std::vector<std::string>{"e1d1", "a3b4", "b1c3", "b1d2"}));
@@ -198,11 +201,11 @@ TEST_F(SortTest, NoteMovesScores) {
     list_t list;
     list.length = 0;
     for (const row& r : rows) list_add_score(&list, p.move(r.move), 12345);
-    note_moves(&list, &p.board, 7, p.move("d1d2"));
+    note_moves(&Memory, &list, &p.board, 7, p.move("d1d2"));
     for (int i = 0; i < list.length; i++) EXPECT_EQ(list.scores[i], rows[i].score) << rows[i].move;
 
-    HistoryScore[PieceTo12[WhiteKing] * 4096 + 4 * 64 + 12] = 77;  // e1e2
-    note_moves(&list, &p.board, 7, NoMove);
+    Memory.history_score[PieceTo12[WhiteKing] * 4096 + 4 * 64 + 12] = 77;  // e1e2
+    note_moves(&Memory, &list, &p.board, 7, NoMove);
     EXPECT_EQ(list.scores[0], 0 - 24000);
     EXPECT_EQ(list.scores[list.length - 1], 77 - 24000);
 
@@ -210,10 +213,10 @@ TEST_F(SortTest, NoteMovesScores) {
     position ep("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     list.length = 0;
     list_add_score(&list, ep.move("e5d6"), 99);
-    note_moves(&list, &ep.board, 0, NoMove);
+    note_moves(&Memory, &list, &ep.board, 0, NoMove);
     EXPECT_EQ(list.scores[0], 99);
     list_add_score(&list, ep.move("e1e2"), 99);
-    note_moves(&list, &ep.board, 0, NoMove);
+    note_moves(&Memory, &list, &ep.board, 0, NoMove);
     EXPECT_EQ(list.scores[0], 4005);
 }
 
@@ -243,62 +246,62 @@ TEST_F(SortTest, QuiescenceEvasionsCapturesFirst) {
 TEST_F(SortTest, GoodMoveKillersAndHistory) {
     position p(Mixed);
     int a = p.move("e1f2"), b = p.move("h5g3");
-    good_move(a, &p.board, 3, 9);
-    good_move(b, &p.board, 2, 9);
-    EXPECT_EQ(KillerMoves[9][0], b);
-    EXPECT_EQ(KillerMoves[9][1], a);
-    good_move(b, &p.board, 2, 9);  // already first: the row stays
-    EXPECT_EQ(KillerMoves[9][0], b);
-    EXPECT_EQ(KillerMoves[9][1], a);
+    good_move(&Memory, a, &p.board, 3, 9);
+    good_move(&Memory, b, &p.board, 2, 9);
+    EXPECT_EQ(Memory.killers[9][0], b);
+    EXPECT_EQ(Memory.killers[9][1], a);
+    good_move(&Memory, b, &p.board, 2, 9);  // already first: the row stays
+    EXPECT_EQ(Memory.killers[9][0], b);
+    EXPECT_EQ(Memory.killers[9][1], a);
     const int slot_b = PieceTo12[WhiteKnight] * 4096 + 39 * 64 + 22;  // h5g3
-    EXPECT_EQ(HistoryScore[slot_b], 8);
-    EXPECT_EQ(HistoryScore[PieceTo12[WhiteKing] * 4096 + 4 * 64 + 13], 9);  // e1f2
+    EXPECT_EQ(Memory.history_score[slot_b], 8);
+    EXPECT_EQ(Memory.history_score[PieceTo12[WhiteKing] * 4096 + 4 * 64 + 13], 9);  // e1f2
 
-    good_move(p.move("e4d5"), &p.board, 5, 9);  // tactical: nothing learnt
-    history_good(p.move("e4d5"), &p.board);
-    EXPECT_EQ(KillerMoves[9][0], b);
+    good_move(&Memory, p.move("e4d5"), &p.board, 5, 9);  // tactical: nothing learnt
+    history_good(&Memory, p.move("e4d5"), &p.board);
+    EXPECT_EQ(Memory.killers[9][0], b);
     const int slot_exd5 = PieceTo12[WhitePawn] * 4096 + 28 * 64 + 35;
-    EXPECT_EQ(HistoryScore[slot_exd5], 0);
-    EXPECT_EQ(HistoryGoodCount[slot_exd5], 1);
-    EXPECT_EQ(HistoryPlayCount[slot_exd5], 1);
+    EXPECT_EQ(Memory.history_score[slot_exd5], 0);
+    EXPECT_EQ(Memory.history_good[slot_exd5], 1);
+    EXPECT_EQ(Memory.history_play[slot_exd5], 1);
 }
 
 TEST_F(SortTest, HistoryHalvesRoundingUp) {
     position p(Mixed);
     int move = p.move("h5g3");
     const int slot = PieceTo12[WhiteKnight] * 4096 + 39 * 64 + 22;
-    HistoryScore[0] = 1;
-    HistoryScore[1] = 2;
-    HistoryScore[2] = 3;
-    HistoryScore[slot] = 16383;
-    good_move(move, &p.board, 1, 0);  // reaches 16384: the whole table halves
-    EXPECT_EQ(HistoryScore[0], 1);
-    EXPECT_EQ(HistoryScore[1], 1);
-    EXPECT_EQ(HistoryScore[2], 2);
-    EXPECT_EQ(HistoryScore[slot], 8192);
+    Memory.history_score[0] = 1;
+    Memory.history_score[1] = 2;
+    Memory.history_score[2] = 3;
+    Memory.history_score[slot] = 16383;
+    good_move(&Memory, move, &p.board, 1, 0);  // reaches 16384: the whole table halves
+    EXPECT_EQ(Memory.history_score[0], 1);
+    EXPECT_EQ(Memory.history_score[1], 1);
+    EXPECT_EQ(Memory.history_score[2], 2);
+    EXPECT_EQ(Memory.history_score[slot], 8192);
 
     // The good and played counts halve per slot when the play count reaches 16384.
-    HistoryGoodCount[slot] = 16000;
-    HistoryPlayCount[slot] = 16382;
-    HistoryPlayCount[0] = 9000;
-    history_bad(move, &p.board);
-    EXPECT_EQ(HistoryPlayCount[slot], 16383);
-    history_good(move, &p.board);
-    EXPECT_EQ(HistoryGoodCount[slot], 8001);
-    EXPECT_EQ(HistoryPlayCount[slot], 8192);
-    EXPECT_EQ(HistoryPlayCount[0], 9000);
+    Memory.history_good[slot] = 16000;
+    Memory.history_play[slot] = 16382;
+    Memory.history_play[0] = 9000;
+    history_bad(&Memory, move, &p.board);
+    EXPECT_EQ(Memory.history_play[slot], 16383);
+    history_good(&Memory, move, &p.board);
+    EXPECT_EQ(Memory.history_good[slot], 8001);
+    EXPECT_EQ(Memory.history_play[slot], 8192);
+    EXPECT_EQ(Memory.history_play[0], 9000);
 }
 
 TEST_F(SortTest, SearchStartForgetsEverything) {
     position p(Mixed);
-    good_move(p.move("e1f2"), &p.board, 4, 3);
-    history_bad(p.move("e1f2"), &p.board);
-    sort_init();
-    EXPECT_EQ(KillerMoves[3][0], NoMove);
+    good_move(&Memory, p.move("e1f2"), &p.board, 4, 3);
+    history_bad(&Memory, p.move("e1f2"), &p.board);
+    sort_clear(&Memory);
+    EXPECT_EQ(Memory.killers[3][0], NoMove);
     const int slot = PieceTo12[WhiteKing] * 4096 + 4 * 64 + 13;
-    EXPECT_EQ(HistoryScore[slot], 0);
-    EXPECT_EQ(HistoryGoodCount[slot], 1);
-    EXPECT_EQ(HistoryPlayCount[slot], 1);
+    EXPECT_EQ(Memory.history_score[slot], 0);
+    EXPECT_EQ(Memory.history_good[slot], 1);
+    EXPECT_EQ(Memory.history_play[slot], 1);
 }
 
 // Whatever the hash move and the killers hold (moves of other positions, captures, castlings
@@ -341,7 +344,7 @@ class SortWalk : public SortTest {
             // Every third trial the hash move is a legal move of this very position.
             int hash = trial == 0 && !expected.empty() ? expected[seed % expected.size()] : pick();
             sort_t sort;
-            sort_init(&sort, board, &attack, 3, ply, hash);
+            sort_init(&sort, &Memory, board, &attack, 3, ply, hash);
             drawn d = draw_all(&sort);
             ASSERT_EQ(sorted_moves(d.moves), sorted_moves(expected)) << "trial " << trial;
             if (!d.moves.empty() && trial == 0) {
