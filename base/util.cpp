@@ -1,8 +1,11 @@
 #include "base/util.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -55,6 +58,12 @@ void* my_malloc(std::size_t size) {
     return address;
 }
 
+void* my_realloc(void* memory, std::size_t size) {
+    void* address = std::realloc(memory, size);
+    if (address == nullptr) my_fatal("my_realloc(): realloc(): %s\n", std::strerror(errno));
+    return address;
+}
+
 void my_free(void* memory) {
     std::free(memory);
 }
@@ -94,6 +103,24 @@ bool my_file_read_line(std::FILE* file, char* buffer, int size) {
     return true;
 }
 
+std::FILE* my_file_open_regular(const char* path) {
+    // Opening without waiting, then asking what was opened, is the one order that cannot hang:
+    // a plain open of a FIFO waits for a writer before the type can even be checked.
+    int fd = open(path, O_RDONLY | O_NONBLOCK);
+    if (fd == -1) return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) == -1 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    // A regular file never makes a read wait; the flag is cleared so the stream is a plain one.
+    int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) close(fd);
+    return file;
+}
+
 int my_random(int n) {
     if (n <= 0) return 0;
     // Scale by the generator's real range so the result stays in 0 .. n - 1 on any platform;
@@ -118,17 +145,37 @@ double now_cpu() {
            static_cast<double>(ru.ru_utime.tv_usec) * 1e-6;
 }
 
-bool input_available() {
+long my_input_read(char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t n = read(0, buffer, size);
+        if (n >= 0) return static_cast<long>(n);
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return -1;
+        if (errno != EINTR) my_fatal("my_input_read(): read(): %s\n", std::strerror(errno));
+    }
+}
+
+// Asks select whether standard input can be read without waiting, waiting at most the time
+// given (nullptr: as long as it takes). An interrupted wait answers false.
+static bool input_select(struct timeval* timeout) {
     fd_set set;
     FD_ZERO(&set);
     FD_SET(0, &set);
-    struct timeval tv = {0, 0};
-    int n = select(1, &set, nullptr, nullptr, &tv);
+    int n = select(1, &set, nullptr, nullptr, timeout);
     if (n == -1) {
         if (errno == EINTR) return false;
-        my_fatal("input_available(): select(): %s\n", std::strerror(errno));
+        my_fatal("input_select(): select(): %s\n", std::strerror(errno));
     }
     return n > 0;
+}
+
+bool my_input_pending() {
+    struct timeval none = {0, 0};
+    return input_select(&none);
+}
+
+void my_input_wait() {
+    while (!input_select(nullptr)) {
+    }
 }
 
 void my_timer_reset(my_timer_t* timer) {

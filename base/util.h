@@ -1,7 +1,7 @@
 // Small services every module relies on: fatal errors, checked allocation, owned strings,
 // case-insensitive names, line input, the book's random numbers, clocks and a stopwatch.
-// All operating-system calls of the engine, apart from the standard streams and the book
-// file, live here.
+// All operating-system calls of the engine, apart from writing the standard streams and
+// reading the open book, live here, each in a small function of its own.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +29,8 @@ void util_init();
 void my_random_init();
 
 void* my_malloc(std::size_t size);
+// Resizes a block from my_malloc (or nullptr) keeping its contents; fatal when memory runs out.
+void* my_realloc(void* memory, std::size_t size);
 void my_free(void* memory);
 
 // True when both texts have the same length and the same letters, ignoring case.
@@ -41,13 +43,26 @@ std::int64_t my_atoll(const char* text);
 // removed, a carriage return stays.
 bool my_file_read_line(std::FILE* file, char* buffer, int size);
 
+// Opens a file for reading (binary) when it is a regular file; nullptr when it cannot be opened
+// or is anything else (a FIFO, a device, a directory). Never waits: a FIFO without a writer
+// would hold a plain open for good.
+std::FILE* my_file_open_regular(const char* path);
+
 // A value in 0 .. n - 1 from the standard generator; 0 for n <= 0.
 int my_random(int n);
 
 double now_real();
 double now_cpu();
-// True when standard input has something to read (or has reached its end); never waits.
-bool input_available();
+
+// Standard input at the level of the operating system, below the line reader of base/io.h.
+// my_input_read reads what is there, at most size bytes: the count, 0 at the end of input, or
+// -1 when the input is non-blocking and holds nothing yet. A blocking input makes it wait for
+// data. A read error is fatal.
+long my_input_read(char* buffer, std::size_t size);
+// True when a read would not wait (data or the end of input is there); never waits itself.
+bool my_input_pending();
+// Waits until a read would not wait.
+void my_input_wait();
 
 // A stopwatch of wall-clock and user-CPU time, in seconds.
 struct my_timer_t {

@@ -49,7 +49,9 @@ void book_open(const char* path) {
     // The engine opens its book once; a tool that looks at several books closes the last one.
     if (book_stream != nullptr) std::fclose(book_stream);
     book_entry_count = 0;
-    book_stream = std::fopen(path, "rb");
+    // Only a regular file is a book: anything else (a FIFO, a device, a directory) is treated as
+    // a missing book, and the engine searches every move.
+    book_stream = my_file_open_regular(path);
     if (book_stream == nullptr) return;
     // File offsets are off_t, 64 bits wide on every build (the 32-bit one included), so a book
     // larger than 2 GB is measured and read like any other; the count is held inside an int.

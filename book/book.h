@@ -18,7 +18,8 @@ struct book_entry_rec {
 
 // No book is open.
 void book_init();
-// Opens the file for the rest of the run; a file that cannot be opened simply means no book.
+// Opens the file for the rest of the run; a file that cannot be opened, or that is no regular
+// file, simply means no book.
 void book_open(const char* path);
 // A legal move of the board chosen from the book, or 0 when the book has none.
 int book_move(const board_t* board);

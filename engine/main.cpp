@@ -6,8 +6,8 @@
 #include "engine/protocol.h"
 
 int main() {
-    // Unbuffered streams first: polling standard input during a search asks the operating
-    // system whether a line is waiting, which only works when no line sits in a stdio buffer.
+    // Unbuffered streams first: every line printed reaches the interface at once. Standard
+    // input is read by the engine's own line reader (base/io.h), never through a stdio buffer.
     util_init();
     my_random_init();
     send(

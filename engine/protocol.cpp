@@ -130,11 +130,10 @@ void loop() {
 }
 
 void handle_line() {
-    // One buffer per call: the dispatcher is re-entered from inside a search, and a command read
-    // there must not overwrite the line of the command that started the search.
-    char line[LineSize];
-    get(line, LineSize);
-    handle_command(line);
+    // Each call owns the line it reads: the dispatcher is re-entered from inside a search, and a
+    // command read there must not overwrite the line of the command that started the search.
+    line_t line = get();
+    handle_command(line.get());
 }
 
 void handle_command(char* line) {

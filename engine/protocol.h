@@ -3,16 +3,12 @@
 // would disturb a running search is refused while one is in progress.
 #pragma once
 
-// Size of one command line buffer: a line keeps at most LineSize - 1 characters; anything beyond
-// that is read as a further line.
-constexpr int LineSize = 65536;
-
 // Resets the protocol state, sets up the start position and serves commands until the process
 // ends (quit, end of input or a fatal error).
 [[noreturn]] void loop();
 
-// Reads one line from standard input and executes it. At end of input the process exits with
-// status 0, also when the line is read from inside a search.
+// Reads one line from standard input, however long, and executes it. At end of input the process
+// exits with status 0, also when the line is read from inside a search.
 void handle_line();
 
 // Executes one command line. The text may be modified (position and setoption cut it into

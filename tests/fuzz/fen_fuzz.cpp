@@ -81,7 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A command line ends at the first line feed and cannot hold a NUL.
     std::string line(reinterpret_cast<const char*>(data), size);
     line = line.substr(0, line.find_first_of(std::string("\n\0", 2)));
-    if (line.size() >= LineSize - 16) return 0;
 
     check_fen(line.c_str());
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/io.h"
 #include "base/option.h"
 #include "base/util.h"
 #include "board/attack.h"
@@ -74,8 +75,9 @@ inline void fuzz_check_exit(const my_exit_t& end) {
 }
 
 // Puts the bytes on standard input, as if a GUI had written them all at once and closed the
-// pipe. A regular file is always ready to read, so a running search serves the remaining lines
-// at its next poll and meets the end of input there.
+// pipe, and empties the engine's line reader of the previous input. A regular file is always
+// ready to read, so a running search serves the remaining lines at its polls and meets the end
+// of input there.
 inline void fuzz_set_stdin(const std::uint8_t* data, std::size_t size) {
     static int file_fd = -1;
     if (file_fd < 0) {
@@ -92,6 +94,6 @@ inline void fuzz_set_stdin(const std::uint8_t* data, std::size_t size) {
         done += static_cast<std::size_t>(n);
     }
     FUZZ_CHECK(dup2(file_fd, 0) == 0);
-    std::clearerr(stdin);
-    FUZZ_CHECK(std::fseek(stdin, 0, SEEK_SET) == 0);
+    FUZZ_CHECK(lseek(0, 0, SEEK_SET) == 0);
+    input_reset();
 }

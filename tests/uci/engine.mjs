@@ -58,8 +58,9 @@ export const UCI_ANSWER = [
 ];
 
 export class Engine {
-  constructor() {
-    this.proc = spawn(BIN, [], { stdio: ['pipe', 'pipe', 'pipe'] });
+  // command and args: what to run instead of the binary itself (a wrapper that execs it).
+  constructor({ command = BIN, args = [] } = {}) {
+    this.proc = spawn(command, args, { stdio: ['pipe', 'pipe', 'pipe'] });
     this.lines = [];      // complete stdout lines not yet consumed
     this.all = [];        // every stdout line ever received, in order
     this.partial = '';
@@ -100,6 +101,11 @@ export class Engine {
 
   send(text) {
     this.proc.stdin.write(text.endsWith('\n') ? text : text + '\n');
+  }
+
+  // Writes the text as it is, without adding a line feed.
+  write(text) {
+    this.proc.stdin.write(text);
   }
 
   // Closes standard input: the engine sees the end of its input.
@@ -187,8 +193,8 @@ export class Engine {
   }
 
   // Starts an engine and consumes its banner.
-  static async start() {
-    const e = new Engine();
+  static async start(spawnWith) {
+    const e = new Engine(spawnWith);
     await e.expectLine(BANNER);
     return e;
   }

@@ -1,6 +1,6 @@
 // Lines a GUI should not send, or sends from another platform (a carriage return before the line
-// feed, stray blanks, lines longer than the line buffer): the engine answers none of them, and
-// each leaves the engine as the protocol says.
+// feed, stray blanks, very long lines): the engine answers none of them, and each leaves the
+// engine as the protocol says.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Chess } from 'chess.js';
@@ -24,12 +24,9 @@ async function finish(e) {
   assert.equal((await e.waitExit()).code, 0);
 }
 
-// An over-long position line: the first 65,535 characters are one line, the rest another. The
-// moves cut there are 13,101 knight moves, leaving black to move.
+// A position line of 80,000 characters is read whole: 16,000 knight moves, back at the start.
 const cycle = 'g1f3 g8f6 f3g1 f6g8 ';
-const longPrefix = 'position startpos moves    ';
-const longPosition = longPrefix + cycle.repeat(4000).trim();
-const playedMoves = Math.floor((65535 - longPrefix.length + 1) / 5);
+const longPosition = 'position startpos moves    ' + cycle.repeat(4000).trim();
 
 // [position before, the line, the position after it]
 const positionLines = [
@@ -41,7 +38,7 @@ const positionLines = [
   [OTHER, 'position startpos moves e2e4 e7e5\r', after(START, ['e2e4'])],  // "e7e5\r" is no move
   [START, `position fen ${OTHER}\r`, OTHER],      // a carriage return after the move number
   [START, `position fen ${MIDDLEGAME} moves c4d5 e6d5 \r`, after(MIDDLEGAME, ['c4d5', 'e6d5'])],
-  [START, longPosition, after(START, cycle.trim().split(' ').slice(0, playedMoves % 4))],
+  [OTHER, longPosition, START],
 ];
 
 for (const [before, line, expected] of positionLines) {

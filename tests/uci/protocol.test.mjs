@@ -96,14 +96,14 @@ test('unknown commands, bare command words and debug lines get no answer', async
   assert.deepEqual(r.lines, [BANNER, 'readyok']);
 });
 
-test('a line longer than the line buffer is read as further lines without harm', async () => {
-  // 65,535 characters fill one line; what follows on the same line is read as the next line.
+test('a line of any length is one line: no part of it is read as a command of its own', async () => {
+  // The isready at the end of the long line is the tail of an unknown command, not a command.
   const long = 'x'.repeat(65535) + 'isready';
   const huge = 'y'.repeat(300000);
   const r = await runWithInput(`${long}\n${huge}\nisready\nquit\n`);
   assert.equal(r.code, 0);
   assert.equal(r.stderr, '');
-  assert.deepEqual(r.lines, [BANNER, 'readyok', 'readyok']);
+  assert.deepEqual(r.lines, [BANNER, 'readyok']);
 });
 
 test('quit ends the engine at once, ignoring the rest of the input', async () => {
