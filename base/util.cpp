@@ -150,7 +150,10 @@ long my_input_read(char* buffer, std::size_t size) {
         ssize_t n = read(0, buffer, size);
         if (n >= 0) return static_cast<long>(n);
         if (errno == EAGAIN || errno == EWOULDBLOCK) return -1;
-        if (errno != EINTR) my_fatal("my_input_read(): read(): %s\n", std::strerror(errno));
+        // Reported under the name the line reader has always had, for whoever reads the message.
+        if (errno != EINTR) {
+            my_fatal("my_file_read_line(): fgets(): %s\n", std::strerror(errno));
+        }
     }
 }
 
@@ -163,7 +166,7 @@ static bool input_select(struct timeval* timeout) {
     int n = select(1, &set, nullptr, nullptr, timeout);
     if (n == -1) {
         if (errno == EINTR) return false;
-        my_fatal("input_select(): select(): %s\n", std::strerror(errno));
+        my_fatal("input_available(): select(): %s\n", std::strerror(errno));
     }
     return n > 0;
 }

@@ -29,7 +29,7 @@ test('a read error on standard input is fatal', async () => {
     proc.on('close', (code) => resolve({ code, stderr: err, lines: out.split('\n').filter((l) => l) }));
   });
   closeSync(fd);
-  assertFatal(r, 'my_input_read(): read(): Is a directory\n');
+  assertFatal(r, 'my_file_read_line(): fgets(): Is a directory\n');
   assert.deepEqual(r.lines, [BANNER]);
 });
 
