@@ -171,12 +171,12 @@ TEST_F(SearchTest, NoLegalMoveMeansNoSearchAndNoMove) {
 TEST_F(SearchTest, APositionWithoutMovesStillOpensANewTableGeneration) {
     // Fill the table first, so that the hashfull figure of the last search is not already 0.
     search_fen(Start, 4);
-    ASSERT_GT(Trans->fresh_count, 0u);
+    ASSERT_GT(Trans->fresh_count.load(), 0u);
     const int generation = Trans->current_gen;
     search_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3);
     // Nothing is searched, but the report's hashfull line speaks of this search: 0.
     EXPECT_EQ(Trans->current_gen, (generation + 1) % GenerationCount);
-    EXPECT_EQ(Trans->fresh_count, 0u);
+    EXPECT_EQ(Trans->fresh_count.load(), 0u);
     EXPECT_EQ(search_main_thread()->best[0].line_move, NoMove);
 }
 
