@@ -121,6 +121,7 @@ struct search_info_t {
     bool abort_point;         // the driver is ready to catch an abort (a search is running)
     bool abortable;           // the first root search of this go has completed
     bool stop_seen;           // a stop command arrived during the search
+    bool hard_limit_passed;   // the poll found the hard time limit reached
     int poll_period;          // nodes between two search_check calls
     double last_info_time;    // elapsed seconds when the last once-a-second line was printed
     my_timer_t stopwatch;     // started when the search starts
