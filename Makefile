@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # The plain build needs only a compiler and CMake; `make test` installs what the tests need.
 TESTS ?= OFF
 
-.PHONY: build run test clean bench-eval bench-search bench-perft perft-full match
+.PHONY: build run test clean bench-eval bench-search bench-perft bench-threads perft-full match
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DOSPREL_TESTS=$(TESTS)
@@ -36,6 +36,13 @@ bench-perft:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j$(JOBS) --target osprel-tool
 	node tests/bench/perft_bench.mjs ./build/osprel-tool
+
+# Nodes per second and the time to a fixed depth at 1, 2, 4 and 8 search threads.
+THREADS_DEPTH ?= 11
+bench-threads:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS) --target osprel-tool
+	node tests/bench/threads_bench.mjs ./build/osprel-tool $(THREADS_DEPTH)
 
 # Every depth of the reference perft positions (the default test run stops at a node budget).
 perft-full:

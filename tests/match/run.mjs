@@ -2,7 +2,8 @@
 //   node tests/match/run.mjs [--engine PATH] [--opponents LIST] [--games N] [--tc BASE+INC]
 //                            [--concurrency N] [--pgn FILE] [--test-option NAME=VALUE ...]
 // LIST is comma-separated: "stockfish" (full strength), "stockfish@1500" (UCI_LimitStrength with
-// that UCI_Elo), "ethereal". The exit status is 1 when the engine under test lost any game by an
+// that UCI_Elo), "ethereal", "self" (the engine under test with its default options, so that
+// --test-option Threads=4 against "self" measures what four threads gain). The exit status is 1 when the engine under test lost any game by an
 // illegal move, a crash, a time forfeit or a hang.
 import { existsSync, mkdirSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
@@ -21,8 +22,9 @@ function findProgram(names) {
   return null;
 }
 
-export function opponentFrom(choice) {
+export function opponentFrom(choice, enginePath) {
   const [kind, elo] = choice.split('@');
+  if (kind === 'self') return { name: 'Osprel (defaults)', path: enginePath, options: {} };
   if (kind === 'stockfish') {
     const path = findProgram(['stockfish']);
     const options = { Hash: 16, Threads: 1 };
@@ -69,7 +71,7 @@ async function main() {
   const rows = [];
   const all = [];
   for (const choice of args.opponents.split(',')) {
-    const opponent = opponentFrom(choice);
+    const opponent = opponentFrom(choice, args.engine);
     if (!opponent.path) throw new Error(`${choice} is not installed`);
     let pgnPath = null;
     if (args.pgn) {
