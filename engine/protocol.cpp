@@ -66,6 +66,7 @@ void play_moves(const char* text) {
         if (!list_contain(&legal, move)) return;
         undo_t undo;
         move_do(board, move, &undo);
+        OSPREL_CHECK(board_is_ok(board));
 
         while (*p == ' ') p++;
     }

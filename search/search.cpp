@@ -401,6 +401,7 @@ void search_update_best(search_thread_t* thread) {
     search_update_current();
     const int line = thread->line_index;
     const best_line_t& best = thread->best[line];
+    OSPREL_CHECK(pv_is_ok(best.line_pv));
 
     report_row_t row;
     row.shown_mate = value_to_mate(best.line_score);
