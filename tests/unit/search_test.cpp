@@ -484,3 +484,32 @@ TEST_F(SearchTest, RepeatedPositionsAreDraws) {
         search_quiescence(search_main_thread(), &board, -ScoreInfinite, ScoreInfinite, 0, 4, pv),
         0);
 }
+
+TEST_F(SearchTest, TornTableSlotsNeverLeadToIllegalMoves) {
+    // Several threads share the table without locks, so a slot may hold the words of two
+    // stores: any move word at all may come back for a position. Fill every slot's move with
+    // noise after a first search and search again: every line shown must still be legal.
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+    };
+    std::uint32_t noise = 12345;
+    for (const char* fen : fens) {
+        search_fen(fen, 5);
+        for (std::uint32_t i = 0; i < Trans->slot_count; i++) {
+            noise = noise * 1664525u + 1013904223u;
+            Trans->slots[i].hint_move = static_cast<std::uint16_t>(noise >> 16);
+        }
+        search_fen(fen, 6);
+        board_t board;
+        board_from_fen(&board, fen);
+        undo_t undo;
+        for (const std::uint16_t* pv = search_main_thread()->best[0].line_pv; *pv != NoMove; pv++) {
+            list_t legal;
+            gen_legal_moves(&legal, &board);
+            ASSERT_TRUE(list_contain(&legal, *pv)) << fen << ": " << move_text(*pv);
+            move_do(&board, *pv, &undo);
+        }
+    }
+}
