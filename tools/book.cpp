@@ -336,7 +336,7 @@ int book_make(int argc, char** argv) {
                 // A promotion is written without its piece field so that the engine plays it
                 // (as a queen); an under-promotion cannot be written that way and is left out.
                 if (!move_is_under_promote(move)) {
-                    book_stat& s = stats[{board.full_key, move & 0xFFF}];
+                    book_stat& s = stats[{board.full_key, book_move_code(move, &board)}];
                     s.count++;
                     s.weight += points;
                 }
