@@ -48,6 +48,7 @@ option_t Options[] = {
     {"Osprel King Safety", true, "false", "check", "", nullptr},
     {"Osprel King Safety Margin", true, "1700", "spin", "min 500 max 3000", nullptr},
     {"Osprel Extended History Pruning", true, "false", "check", "", nullptr},
+    {"UCI_Chess960", true, "false", "check", "", nullptr},
     {"Osprel History Threshold", false, "15", "spin", "min 0 max 100", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };

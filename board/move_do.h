@@ -28,7 +28,8 @@ struct undo_t {
     std::uint64_t saved_material_sig;
 };
 
-// Fills the table of castling rights each square keeps.
+// Kept for the start-up sequence; move making needs no tables of its own (the castling rights a
+// move ends follow from the board's king and rook squares).
 void move_do_init();
 
 // Every move and null move pushes the previous key onto the board's key history. The history is

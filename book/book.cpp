@@ -127,9 +127,5 @@ int book_move(const board_t* board) {
 
 int book_move_code(int move, const board_t* board) {
     if (!move_is_castle(move)) return move & 0xFFF;
-    const int from = move_from(move);
-    const int rook = move_to(move) > from ? square_make(FileH, square_rank(from))
-                                          : square_make(FileA, square_rank(from));
-    (void)board;
-    return move_make(from, rook);
+    return move_make(move_from(move), move_castle_rook_from(move, board));
 }

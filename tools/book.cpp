@@ -204,10 +204,10 @@ int move_from_san(const std::string& text, board_t* board) {
     gen_legal_moves(&list, board);
 
     if (san == "O-O" || san == "0-0" || san == "O-O-O" || san == "0-0-0") {
-        int file = san.size() == 3 ? FileG : FileC;
+        const bool king_side = san.size() == 3;
         for (int i = 0; i < list.length; i++) {
             int move = list.moves[i];
-            if (move_is_castle(move) && square_file(move_to(move)) == file) return move;
+            if (move_is_castle(move) && move_castle_is_king_side(move) == king_side) return move;
         }
         return NoMove;
     }

@@ -33,11 +33,13 @@ export function requireStockfish() {
 }
 
 // Runs osprel-tool perft. Returns { nodes, ms, divide: Map<move, count> }.
-export function osprelPerft(fen, depth, { divide = false, bulk = false, check = false, timeoutMs = 60000 } = {}) {
+// With chess960 the board castles by the Chess960 rules and writes castling as king takes rook.
+export function osprelPerft(fen, depth, { divide = false, bulk = false, check = false, chess960 = false, timeoutMs = 60000 } = {}) {
   const args = ['perft', String(depth), fen];
   if (divide) args.push('--divide');
   if (bulk) args.push('--bulk');
   if (check) args.push('--check');
+  if (chess960) args.push('--chess960');
   return new Promise((resolve, reject) => {
     execFile(TOOL, args, { timeout: timeoutMs, maxBuffer: 1 << 24 }, (error, stdout, stderr) => {
       if (error) {
@@ -60,9 +62,9 @@ export function osprelPerft(fen, depth, { divide = false, bulk = false, check = 
   });
 }
 
-// Stockfish on pipes, one line at a time.
+// Stockfish on pipes, one line at a time; with chess960, in its Chess960 mode.
 export class Stockfish {
-  constructor() {
+  constructor({ chess960 = false } = {}) {
     requireStockfish();
     this.proc = spawn(STOCKFISH, [], { stdio: ['pipe', 'pipe', 'pipe'] });
     this.lines = [];
@@ -84,6 +86,7 @@ export class Stockfish {
       this.closed = true;
       if (this.waiter) this.waiter();
     });
+    if (chess960) this.send('setoption name UCI_Chess960 value true');
   }
 
   send(line) {
@@ -194,4 +197,36 @@ export function divideDiff(ours, theirs) {
     if (!theirs.has(move)) out.push(`${move}: not legal for stockfish (osprel ${count})`);
   }
   return out;
+}
+
+// The back rank of Chess960 start position n (0..959) in the standard numbering, where 518 is
+// the standard start: bishops on light and dark squares, the queen, the knights, then rook,
+// king, rook on the three files left.
+export function chess960BackRank(n) {
+  const rank = Array(8).fill(null);
+  const free = () => rank.map((p, i) => (p ? -1 : i)).filter((i) => i >= 0);
+  rank[2 * (n % 4) + 1] = 'B';
+  n = Math.floor(n / 4);
+  rank[2 * (n % 4)] = 'B';
+  n = Math.floor(n / 4);
+  rank[free()[n % 6]] = 'Q';
+  n = Math.floor(n / 6);
+  const knights = [[0, 1], [0, 2], [0, 3], [0, 4], [1, 2], [1, 3], [1, 4], [2, 3], [2, 4], [3, 4]][n];
+  const f = free();
+  rank[f[knights[0]]] = 'N';
+  rank[f[knights[1]]] = 'N';
+  const [a, k, h] = free();
+  rank[a] = 'R';
+  rank[k] = 'K';
+  rank[h] = 'R';
+  return rank.join('');
+}
+
+// The FEN of Chess960 start position n, its castling field in Shredder-FEN (the rooks' files,
+// HAha) or, with xfen, in X-FEN (KQkq).
+export function chess960Fen(n, xfen = false) {
+  const back = chess960BackRank(n);
+  const files = [...back].map((p, i) => (p === 'R' ? 'abcdefgh'[i] : '')).filter(Boolean);
+  const castling = xfen ? 'KQkq' : files[1].toUpperCase() + files[0].toUpperCase() + files[1] + files[0];
+  return `${back.toLowerCase()}/pppppppp/8/8/8/8/PPPPPPPP/${back} w ${castling} - 0 1`;
 }

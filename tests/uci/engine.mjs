@@ -9,7 +9,8 @@ export const BANNER =
   'Osprel II 3.1.2SE UCI based on Lumbra 2.1 by Orvik Brundell and Iselmo Morvane. ' +
   'Settings by Halvin Quenstad';
 
-// The 29 options the engine lists, in its own order, with their defaults.
+// The options the engine lists, in its own order, with their defaults: the 29 designed ones,
+// then the ones added since.
 export const OPTION_LINES = [
   'option name Hash type spin default 16 min 4 max 1024',
   'option name Search Time type spin default 0 min 0 max 3600',
@@ -40,6 +41,7 @@ export const OPTION_LINES = [
   'option name Osprel King Safety type check default false',
   'option name Osprel King Safety Margin type spin default 1700 min 500 max 3000',
   'option name Osprel Extended History Pruning type check default false',
+  'option name UCI_Chess960 type check default false',
 ];
 
 export const UCI_ANSWER = [

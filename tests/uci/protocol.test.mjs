@@ -13,7 +13,7 @@ function optionLines(lines) {
   return map;
 }
 
-test('uci then quit: banner, identification, the 29 options in order, uciok, exit 0', async () => {
+test('uci then quit: banner, identification, the options in order (the 29 designed ones first), uciok, exit 0', async () => {
   const r = await runWithInput('uci\nquit\n');
   assert.equal(r.code, 0);
   assert.equal(r.stderr, '');

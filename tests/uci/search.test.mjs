@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Chess } from 'chess.js';
-import { Engine } from './engine.mjs';
+import { Engine, OPTION_LINES } from './engine.mjs';
 
 const START = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 // White is mated (the fool's mate) and white is stalemated.
@@ -101,7 +101,7 @@ test('isready and uci during a search are answered at once and the search goes o
     await e.readUntil('readyok', 2000);
     e.send('uci');
     const answer = await e.readUntil('uciok', 2000);
-    assert.equal(answer.filter((l) => l.startsWith('option name ')).length, 29);
+    assert.equal(answer.filter((l) => l.startsWith('option name ')).length, OPTION_LINES.length);
     // Commands that would disturb the search are refused while it runs.
     e.send('setoption name MultiPV value 4');
     e.send('go depth 1');
