@@ -5,7 +5,8 @@
 // (KQkq) for every other one, and whatever Stockfish writes for the playout positions.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Stockfish, chess960Fen, divideDiff, osprelPerft, seededRandom } from './perft_lib.mjs';
+import { chess960Fen } from '../match/match.mjs';
+import { Stockfish, divideDiff, osprelPerft, seededRandom } from './perft_lib.mjs';
 
 // Two workers, each with its own Stockfish: the default test run may have two cores only.
 const WORKERS = 2;

@@ -199,34 +199,3 @@ export function divideDiff(ours, theirs) {
   return out;
 }
 
-// The back rank of Chess960 start position n (0..959) in the standard numbering, where 518 is
-// the standard start: bishops on light and dark squares, the queen, the knights, then rook,
-// king, rook on the three files left.
-export function chess960BackRank(n) {
-  const rank = Array(8).fill(null);
-  const free = () => rank.map((p, i) => (p ? -1 : i)).filter((i) => i >= 0);
-  rank[2 * (n % 4) + 1] = 'B';
-  n = Math.floor(n / 4);
-  rank[2 * (n % 4)] = 'B';
-  n = Math.floor(n / 4);
-  rank[free()[n % 6]] = 'Q';
-  n = Math.floor(n / 6);
-  const knights = [[0, 1], [0, 2], [0, 3], [0, 4], [1, 2], [1, 3], [1, 4], [2, 3], [2, 4], [3, 4]][n];
-  const f = free();
-  rank[f[knights[0]]] = 'N';
-  rank[f[knights[1]]] = 'N';
-  const [a, k, h] = free();
-  rank[a] = 'R';
-  rank[k] = 'K';
-  rank[h] = 'R';
-  return rank.join('');
-}
-
-// The FEN of Chess960 start position n, its castling field in Shredder-FEN (the rooks' files,
-// HAha) or, with xfen, in X-FEN (KQkq).
-export function chess960Fen(n, xfen = false) {
-  const back = chess960BackRank(n);
-  const files = [...back].map((p, i) => (p === 'R' ? 'abcdefgh'[i] : '')).filter(Boolean);
-  const castling = xfen ? 'KQkq' : files[1].toUpperCase() + files[0].toUpperCase() + files[1] + files[0];
-  return `${back.toLowerCase()}/pppppppp/8/8/8/8/PPPPPPPP/${back} w ${castling} - 0 1`;
-}
