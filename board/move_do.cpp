@@ -10,6 +10,12 @@
 
 namespace {
 
+// In standard chess, the castling rights a move keeps when it leaves or reaches a square:
+// everything, except that the king's and rooks' home squares drop the rights that depend on
+// them. Both the origin's and the destination's entry apply, so capturing a rook at home also
+// ends that right. Chess960 boards work the rights out from their own rook squares instead.
+int CastleKeep[256];
+
 // When the key history is full, this many of the most recent keys are kept.
 constexpr int KeyHistoryKeep = KeyHistorySize / 2;
 
@@ -188,9 +194,9 @@ void castle_pieces(board_t* board, int king_from, int king_to, int rook_from, in
     }
 }
 
-// The castling rights a move ends: both of its colour's when the king moves, and a rook's own
-// right when the rook leaves its square or is taken there.
-int castle_rights_lost(const board_t* board, int from, int to, int piece) {
+// The castling rights a move ends on a Chess960 board: both of its colour's when the king moves,
+// and a rook's own right when the rook leaves its square or is taken there.
+int castle_rights_lost_960(const board_t* board, int from, int to, int piece) {
     int lost = 0;
     if (piece_is_king(piece)) lost |= piece_colour(piece) == White ? 3 : 12;
     for (int i = 0; i < 4; i++) {
@@ -202,7 +208,15 @@ int castle_rights_lost(const board_t* board, int from, int to, int piece) {
 
 }  // namespace
 
-void move_do_init() {}
+void move_do_init() {
+    for (int i = 0; i < 256; i++) CastleKeep[i] = 15;
+    CastleKeep[A1] &= ~WhiteQueenSide;
+    CastleKeep[E1] &= ~(WhiteKingSide | WhiteQueenSide);
+    CastleKeep[H1] &= ~WhiteKingSide;
+    CastleKeep[A8] &= ~BlackQueenSide;
+    CastleKeep[E8] &= ~(BlackKingSide | BlackQueenSide);
+    CastleKeep[H8] &= ~BlackKingSide;
+}
 
 void move_do(board_t* board, int move, undo_t* undo) {
     int from = move_from(move);
@@ -228,11 +242,10 @@ void move_do(board_t* board, int move, undo_t* undo) {
     board->side_to_move = opp;
     board->full_key ^= Random64[RandomTurn];
 
-    if (board->castle_rights != 0) {
-        const int lost = castle_rights_lost(board, from, to, piece);
-        board->full_key ^= Castle64[lost];
-        board->castle_rights ^= lost;
-    }
+    const int lost = board->chess960 ? castle_rights_lost_960(board, from, to, piece)
+                                     : board->castle_rights & ~(CastleKeep[from] & CastleKeep[to]);
+    board->full_key ^= Castle64[lost];
+    board->castle_rights ^= lost;
 
     if (board->en_passant != NoSquare) {
         board->full_key ^= hash_ep_key(board->en_passant);

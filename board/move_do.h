@@ -28,8 +28,7 @@ struct undo_t {
     std::uint64_t saved_material_sig;
 };
 
-// Kept for the start-up sequence; move making needs no tables of its own (the castling rights a
-// move ends follow from the board's king and rook squares).
+// Fills the table of castling rights each square keeps in standard chess.
 void move_do_init();
 
 // Every move and null move pushes the previous key onto the board's key history. The history is
