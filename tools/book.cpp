@@ -79,7 +79,7 @@ int book_show(const char* path, const char* fen) {
     }
 
     board_t board;
-    board_from_fen(&board, fen);
+    tool_board_from_fen(&board, fen, false);
     std::vector<book_entry_rec> found;
     for (int i = count > 0 ? first_index_of(board.full_key) : 0; i < count; i++) {
         read_entry(&entry, i);
