@@ -148,6 +148,19 @@ void attack_init() {
             }
         }
     }
+    // A slider's ray enters the zone at its first square within two squares of the king, which
+    // depends on the delta and the step only: keep that square's offset, so that the test walks
+    // the ray without measuring distances.
+    for (int kind = 1; kind < 4; kind++) {
+        for (int d = 0; d < DeltaCount; d++) {
+            for (int* ray = ZoneRays[kind][d]; *ray != 0; ray++) {
+                const int step = DeltaIncLine[*ray + DeltaOffset];
+                int offset = step;
+                while (zone_distance(d - DeltaOffset - offset) > 2) offset += step;
+                *ray = offset;
+            }
+        }
+    }
 }
 
 bool is_attacked(const board_t* board, int to, int colour) {

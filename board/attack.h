@@ -74,16 +74,16 @@ void attack_set(attack_t* attack, const board_t* board);
 
 // King-zone tables of piece_attack_king, filled by attack_init. ZoneKind maps a piece code to
 // 0 knight, 1 bishop, 2 rook, 3 queen, -1 otherwise. For a kind and the delta king - piece (plus
-// DeltaOffset), a row of ZoneRays holds up to two rays (a knight step, or an offset from the piece
-// square along one of its lines) that lead next to the king, followed by 0.
+// DeltaOffset), a row of ZoneRays holds up to two rays that lead next to the king, followed by 0:
+// for a knight its step, for a slider the offset from the piece square to the first square of the
+// ray within two squares of the king (the ray reaches the zone there).
 constexpr int ZoneRowSize = 4;
 extern int ZoneKind[256];
 extern int ZoneRays[4][256][ZoneRowSize];
 
 // King distance from a delta, safe for any pair of squares: a margin square can lie eight files
 // or ranks from a king, where the table has no entry (or -1); its true distance is then at least
-// 8. The rays of the zone rows reach the king's neighbourhood before the margin, so this bound
-// is a guard, not a case that arises.
+// 8.
 inline int zone_distance(int delta) {
     if (delta < -DeltaOffset || delta > DeltaOffset) return 8;
     const int d = Distance[delta + DeltaOffset];
@@ -91,7 +91,9 @@ inline int zone_distance(int delta) {
 }
 
 // A knight, bishop, rook or queen of code piece on from reaches the neighbourhood of the king on
-// king (the king-safety test of the evaluation, run for every enemy piece: inline).
+// king (the king-safety test of the evaluation, run for every enemy piece: inline). A slider
+// reaches it when nothing stands on its ray before the ray's first square in the zone; a man on
+// that square itself does not stop it.
 inline bool piece_attack_king(const board_t* board, int piece, int from, int king) {
     const int kind = ZoneKind[piece];
     if (kind < 0) return false;
@@ -106,12 +108,10 @@ inline bool piece_attack_king(const board_t* board, int piece, int from, int kin
 
     for (; *row != 0; row++) {
         const int step = DeltaIncLine[*row + DeltaOffset];
-        for (int q = from + step;; q += step) {
-            // The square counts before its contents are looked at, so the first man met on the
-            // ray (or the margin square where the ray leaves the board) still reaches the zone.
-            if (zone_distance(king - q) <= 2) return true;
-            if (board->contents[q] != Vacant) break;
-        }
+        const int zone = from + *row;
+        int q = from + step;
+        while (q != zone && board->contents[q] == Vacant) q += step;
+        if (q == zone) return true;
     }
     return false;
 }

@@ -265,6 +265,44 @@ TEST(Attack, KingZone) {
     }
 }
 
+// The zone test against a walk that measures the king distance at every square of each ray of
+// the row: the ray reaches the zone at the first square within two squares of the king, unless a
+// man stands on the ray before it. Every slider, origin and king square on a few boards.
+TEST(Attack, KingZoneMatchesADistanceWalk) {
+    const char* fens[] = {
+        "8/8/8/8/8/8/8/K6k w - - 0 1",
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    };
+    const int sliders[] = {WhiteBishop, BlackRook, WhiteQueen, BlackQueen};
+    board_t board;
+    for (const char* fen : fens) {
+        setup(&board, fen);
+        for (int piece : sliders) {
+            for (int i = 0; i < 64; i++) {
+                for (int j = 0; j < 64; j++) {
+                    const int from = SquareFrom64[i];
+                    const int king = SquareFrom64[j];
+                    bool expected = false;
+                    for (const int* row = ZoneRays[ZoneKind[piece]][king - from + DeltaOffset];
+                         *row != 0 && !expected; row++) {
+                        const int step = DeltaIncLine[*row + DeltaOffset];
+                        for (int q = from + step;; q += step) {
+                            if (zone_distance(king - q) <= 2) {
+                                expected = true;
+                                break;
+                            }
+                            if (board.contents[q] != Vacant) break;
+                        }
+                    }
+                    EXPECT_EQ(piece_attack_king(&board, piece, from, king), expected)
+                        << fen << " piece " << piece << " from " << from << " king " << king;
+                }
+            }
+        }
+    }
+}
+
 // A true answer always has a ray of the piece behind it that passes within two squares of the
 // king, counting the margin square where the ray leaves the board. Run over every pair of
 // squares on an empty board, this walks every ray into the margin on every side, where a square
