@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/option.h"
+#include "base/util.h"
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/move.h"
@@ -29,6 +30,12 @@ bool LazyEvalOn = true;
 int LazyMargin = 200;
 bool CastledShelterMode = false;
 int ShelterMaterialMargin = 1700;
+
+// The engine's own evaluation table (the main thread's), made by the first eval_init.
+eval_entry_t* EvalTable = nullptr;
+// Records hold the position key mixed with this stamp of the weights they were computed with:
+// each eval_init draws a new one, which retires every record of every thread's table at once.
+std::uint64_t EvalStamp = 0;
 
 // 1 for the squares a piece of the colour may move to (empty, or holding an
 // enemy man), 0 for its own men and the margin.
@@ -550,31 +557,45 @@ int eval_full(const eval_cache_t* cache, const board_t* board, int alpha, int be
         }
     }
 
-    // 8.-10. The piece terms.
-    int mo[2], me[2], king[2], po[2], pe[2];
-    eval_pieces(&st, mo, me);
-    eval_king(&st, king);
-    eval_passed(&st, po, pe);
+    // 8.-10. The piece terms, from the thread's evaluation table when it holds the position.
+    eval_entry_t* entry = nullptr;
+    const std::uint64_t entry_key = board->full_key ^ EvalStamp;
+    if (!Trace && cache != nullptr && cache->eval_table != nullptr) {
+        entry = &cache->eval_table[board->full_key & (EvalTableSize - 1)];
+    }
+    int piece_op;
+    int piece_eg;
+    if (entry != nullptr && entry->key == entry_key) {
+        piece_op = entry->opening;
+        piece_eg = entry->endgame;
+    } else {
+        int mo[2], me[2], king[2], po[2], pe[2];
+        eval_pieces(&st, mo, me);
+        eval_king(&st, king);
+        eval_passed(&st, po, pe);
+        piece_op = (mo[White] - mo[Black]) * ActivityScale / 256 +
+                   (king[White] - king[Black]) * KingSafetyScale / 256 +
+                   (po[White] - po[Black]) * PassedPawnScale / 256;
+        piece_eg = (me[White] - me[Black]) * ActivityScale / 256 +
+                   (pe[White] - pe[Black]) * PassedPawnScale / 256;
+        if (entry != nullptr) *entry = eval_entry_t{entry_key, piece_op, piece_eg};
+        if (Trace) {
+            for (int c = 0; c < 2; c++) {
+                trace->opening[TermMobility][c] = mo[c];
+                trace->endgame[TermMobility][c] = me[c];
+                trace->opening[TermKingSafety][c] = king[c];
+                trace->opening[TermPassedPawns][c] = po[c];
+                trace->endgame[TermPassedPawns][c] = pe[c];
+            }
+        }
+    }
 
     // 11. Blend by the game phase.
-    const int opening = st.op + (mo[White] - mo[Black]) * ActivityScale / 256 +
-                        (king[White] - king[Black]) * KingSafetyScale / 256 +
-                        (po[White] - po[Black]) * PassedPawnScale / 256;
-    const int endgame = st.eg + (me[White] - me[Black]) * ActivityScale / 256 +
-                        (pe[White] - pe[Black]) * PassedPawnScale / 256;
+    const int opening = st.op + piece_op;
+    const int endgame = st.eg + piece_eg;
     const int sum = endgame * phase + opening * (256 - phase);
     int v = sum / 256;
-
-    if (Trace) {
-        for (int c = 0; c < 2; c++) {
-            trace->opening[TermMobility][c] = mo[c];
-            trace->endgame[TermMobility][c] = me[c];
-            trace->opening[TermKingSafety][c] = king[c];
-            trace->opening[TermPassedPawns][c] = po[c];
-            trace->endgame[TermPassedPawns][c] = pe[c];
-        }
-        trace->blended = v;
-    }
+    if (Trace) trace->blended = v;
 
     // 12. Bishops of opposite colours halve what is left of an advantage.
     if ((st.material.draw_flags & BishopEndingFlag) != 0 &&
@@ -625,6 +646,10 @@ void eval_init() {
         }
     }
 
+    // The weights may have changed: what the tables hold was computed with the old ones.
+    if (EvalTable == nullptr) EvalTable = eval_table_alloc();
+    EvalStamp += 0x9E3779B97F4A7C15ull;
+
     for (int p = 0; p < 256; p++) AttackerWeight[p] = 0;
     AttackerWeight[WhiteKnight] = AttackerWeight[BlackKnight] = 1;
     AttackerWeight[WhiteBishop] = AttackerWeight[BlackBishop] = 1;
@@ -640,8 +665,14 @@ int eval(const board_t* board, int alpha, int beta) {
     return eval_full<false>(nullptr, board, alpha, beta, nullptr);
 }
 
+eval_entry_t* eval_table_alloc() {
+    auto* table = static_cast<eval_entry_t*>(my_malloc(sizeof(eval_entry_t) * EvalTableSize));
+    std::memset(table, 0, sizeof(eval_entry_t) * EvalTableSize);
+    return table;
+}
+
 eval_cache_t eval_engine_cache() {
-    return eval_cache_t{pawn_engine_table(), material_engine_table()};
+    return eval_cache_t{pawn_engine_table(), material_engine_table(), EvalTable};
 }
 
 int eval(const eval_cache_t* cache, const board_t* board, int alpha, int beta) {

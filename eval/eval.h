@@ -3,19 +3,39 @@
 // material. The search passes its window so that a clearly decided position may leave early.
 #pragma once
 
+#include <cstdint>
+
 struct board_t;
 struct material_info_t;
 struct pawn_info_t;
 
-// The two caches the evaluation fills as it goes, one pair per search thread. A null table is
-// no cache: its records are computed afresh every time.
+// One record of the evaluation table: for a position (its whole key), the sum of the piece terms
+// (mobility and placement, king safety, passed pawns) already weighted, White's point of view.
+// Those terms depend on the position alone, and the quiescence search meets the same positions
+// again and again (each iteration of the deepening, and transpositions), so a record spares
+// their walk over the board; the score is the same as without it.
+struct eval_entry_t {
+    std::uint64_t key;
+    std::int32_t opening;
+    std::int32_t endgame;
+};
+static_assert(sizeof(eval_entry_t) == 16, "evaluation table records are 16 bytes");
+
+constexpr int EvalTableSize = 16384;
+
+// The caches the evaluation fills as it goes, one set per search thread. A null table is no
+// cache: its records are computed afresh every time.
 struct eval_cache_t {
     pawn_info_t* pawn_table;          // PawnTableSize records
     material_info_t* material_table;  // MaterialTableSize records
+    eval_entry_t* eval_table;         // EvalTableSize records
 };
 
-// Reads the evaluation options; runs once at the lazy set-up, after the piece-square tables.
+// Reads the evaluation options and empties the engine's evaluation table (made here the first
+// time); runs once at the lazy set-up, after the piece-square tables.
 void eval_init();
+// A fresh empty evaluation table of EvalTableSize records (for a helper thread).
+eval_entry_t* eval_table_alloc();
 
 // The score for the side to move, within -29744..29744, except that the early (lazy) exit returns
 // the blended score unscaled when it lies clearly outside the window alpha..beta.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/util.h"
+#include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "search/search.h"
@@ -59,10 +60,11 @@ search_thread_t* thread_record(int id) {
         auto* record = new (memory) search_thread_t();
         record->id = id;
         // The main thread caches in the engine's own tables (see search()); each helper has its
-        // own pair.
+        // own set.
         if (id != 0) {
             record->cache.pawn_table = pawn_table_alloc();
             record->cache.material_table = material_table_alloc();
+            record->cache.eval_table = eval_table_alloc();
         }
         sort_clear(&record->memory);
         Records[id] = record;

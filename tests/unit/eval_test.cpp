@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/option.h"
+#include "base/util.h"
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/fen.h"
@@ -369,6 +370,37 @@ TEST(Eval, ColourSymmetry) {
             EXPECT_EQ(eval_trace(&board, -window, window + 1, &trace), a) << fen_of(board);
         }
     }
+}
+
+// The evaluation table only spares work: with it, a position scores as without it, whether its
+// record is made or found, in any window; and records made before the weights change are not
+// used after.
+TEST(Eval, TableKeepsTheScore) {
+    const std::vector<board_t> positions = varied_positions();
+    eval_cache_t cache = eval_engine_cache();
+    cache.eval_table = eval_table_alloc();
+    auto same_scores = [&](const char* when) {
+        for (const board_t& board : positions) {
+            for (int window : {30000, 60, 0}) {
+                const int plain = eval(&board, -window, window + 1);
+                EXPECT_EQ(eval(&cache, &board, -window, window + 1), plain)
+                    << when << " " << fen_of(board) << " window " << window;
+                EXPECT_EQ(eval(&cache, &board, -window, window + 1), plain)
+                    << when << " again " << fen_of(board) << " window " << window;
+            }
+        }
+    };
+    same_scores("made");
+    same_scores("found");
+    option_set("Piece Activity", "300");
+    option_set("Passed Pawns", "20");
+    eval_init();
+    same_scores("new weights");
+    option_set("Piece Activity", "100");
+    option_set("Passed Pawns", "100");
+    eval_init();
+    same_scores("old weights");
+    my_free(cache.eval_table);
 }
 
 }  // namespace
