@@ -136,7 +136,17 @@ void trans_clear(trans* table) {
     table->current_gen = 0;
     trans_set_ages(table);
     table->fresh_count.store(0, std::memory_order_relaxed);
-    for (std::uint32_t i = 0; i < table->slot_count; i++) slot_clear(&table->slots[i]);
+    // The words of one empty slot, stored into every slot the way slot_save stores them.
+    trans_slot empty;
+    slot_clear(&empty);
+    slot_word words[SlotWords];
+    std::memcpy(words, &empty, sizeof empty);
+    auto* target = reinterpret_cast<slot_word*>(table->slots);
+    const std::uint32_t count = table->slot_count;
+    for (std::uint32_t i = 0; i < count; i++, target += SlotWords) {
+        for (int w = 0; w < SlotWords; w++)
+            __atomic_store_n(&target[w], words[w], __ATOMIC_RELAXED);
+    }
 }
 
 void trans_inc_date(trans* table) {
