@@ -1,13 +1,15 @@
 #include "movegen/move_gen.h"
 
+#include <cstdint>
+
 #include "board/attack.h"
 #include "board/move.h"
 #include "board/piece.h"
 #include "board/square.h"
 
-// Every append goes through list_add, which refuses moves beyond MoveListMax: a position made up
-// from a FEN with a crowd of queens can have more pseudo-legal moves than a list holds, and such
-// a list is then cut short rather than written past its end.
+// Every append goes through list_add or the writer below, both of which refuse moves beyond
+// MoveListMax: a position made up from a FEN with a crowd of queens can have more pseudo-legal
+// moves than a list holds, and such a list is then cut short rather than written past its end.
 
 namespace {
 
@@ -18,28 +20,67 @@ constexpr int KindRook = RookBit;
 constexpr int KindQueen = BishopBit | RookBit;
 constexpr int KindKing = KingBit;
 
+// The generators append through a writer that keeps the list's length in a local. The length and
+// the board's squares are both ints, so appending with list_add would make the compiler store the
+// length and read it back around every square it looks at; the writer's length stays in a
+// register and goes to the list once, at the end. The same cap as list_add: MoveListMax moves.
+struct writer_t {
+    std::uint16_t* moves;
+    int length;
+};
+
+inline writer_t writer_open(list_t* list) {
+    return writer_t{list->moves, 0};
+}
+
+inline void writer_close(const writer_t* writer, list_t* list) {
+    list->length = writer->length;
+}
+
+inline void put(writer_t* writer, int move) {
+    if (writer->length < MoveListMax) {
+        writer->moves[writer->length++] = static_cast<std::uint16_t>(move);
+    }
+}
+
+inline void put_promote(writer_t* writer, int move) {
+    put(writer, move | MovePromoteQueen);
+    put(writer, move | MovePromoteKnight);
+    put(writer, move | MovePromoteRook);
+    put(writer, move | MovePromoteBishop);
+}
+
+inline void put_pawn_move(writer_t* writer, int from, int to) {
+    const int move = move_make(from, to);
+    if (SquareIsPromote[to]) {
+        put_promote(writer, move);
+    } else {
+        put(writer, move);
+    }
+}
+
 // Slides along every step of incs, adding each empty square and the first opponent's man.
-inline void add_slides(list_t* list, const board_t* board, int from, const int* incs, int opp) {
+inline void add_slides(writer_t* out, const board_t* board, int from, const int* incs, int opp) {
     const int base = SquareTo64[from] << 6;
     for (; *incs != 0; incs++) {
         const int inc = *incs;
         int to = from + inc;
         int piece;
         while ((piece = board->contents[to]) == Vacant) {
-            list_add(list, base | SquareTo64[to]);
+            put(out, base | SquareTo64[to]);
             to += inc;
         }
-        if ((piece & opp) != 0) list_add(list, base | SquareTo64[to]);
+        if ((piece & opp) != 0) put(out, base | SquareTo64[to]);
     }
 }
 
 // One step along each of incs, onto an empty square or an opponent's man.
-inline void add_steps(list_t* list, const board_t* board, int from, const int* incs, int opp) {
+inline void add_steps(writer_t* out, const board_t* board, int from, const int* incs, int opp) {
     const int base = SquareTo64[from] << 6;
     for (; *incs != 0; incs++) {
         const int to = from + *incs;
         const int piece = board->contents[to];
-        if (piece == Vacant || (piece & opp) != 0) list_add(list, base | SquareTo64[to]);
+        if (piece == Vacant || (piece & opp) != 0) put(out, base | SquareTo64[to]);
     }
 }
 
@@ -48,7 +89,7 @@ inline void add_steps(list_t* list, const board_t* board, int from, const int* i
 
 // The first man along each step (slides), if it is an opponent's.
 template <int N>
-inline void add_slide_captures(list_t* list, const board_t* board, int from, const int (&incs)[N],
+inline void add_slide_captures(writer_t* out, const board_t* board, int from, const int (&incs)[N],
                                int opp) {
     const int base = SquareTo64[from] << 6;
 #pragma GCC unroll 8
@@ -56,55 +97,55 @@ inline void add_slide_captures(list_t* list, const board_t* board, int from, con
         const int inc = incs[i];
         int to = from + inc;
         while (board->contents[to] == Vacant) to += inc;
-        if ((board->contents[to] & opp) != 0) list_add(list, base | SquareTo64[to]);
+        if ((board->contents[to] & opp) != 0) put(out, base | SquareTo64[to]);
     }
 }
 
 template <int N>
-inline void add_step_captures(list_t* list, const board_t* board, int from, const int (&incs)[N],
+inline void add_step_captures(writer_t* out, const board_t* board, int from, const int (&incs)[N],
                               int opp) {
     const int base = SquareTo64[from] << 6;
 #pragma GCC unroll 8
     for (int i = 0; i < N - 1; i++) {
         const int to = from + incs[i];
-        if ((board->contents[to] & opp) != 0) list_add(list, base | SquareTo64[to]);
+        if ((board->contents[to] & opp) != 0) put(out, base | SquareTo64[to]);
     }
 }
 
 // The empty squares along each step, up to the first man.
 template <int N>
-inline void add_slide_quiets(list_t* list, const board_t* board, int from, const int (&incs)[N]) {
+inline void add_slide_quiets(writer_t* out, const board_t* board, int from, const int (&incs)[N]) {
     const int base = SquareTo64[from] << 6;
 #pragma GCC unroll 8
     for (int i = 0; i < N - 1; i++) {
         const int inc = incs[i];
         for (int to = from + inc; board->contents[to] == Vacant; to += inc) {
-            list_add(list, base | SquareTo64[to]);
+            put(out, base | SquareTo64[to]);
         }
     }
 }
 
 template <int N>
-inline void add_step_quiets(list_t* list, const board_t* board, int from, const int (&incs)[N]) {
+inline void add_step_quiets(writer_t* out, const board_t* board, int from, const int (&incs)[N]) {
     const int base = SquareTo64[from] << 6;
 #pragma GCC unroll 8
     for (int i = 0; i < N - 1; i++) {
         const int to = from + incs[i];
-        if (board->contents[to] == Vacant) list_add(list, base | SquareTo64[to]);
+        if (board->contents[to] == Vacant) put(out, base | SquareTo64[to]);
     }
 }
 
 // The pawn on the higher file of the en-passant square takes first, then the one on the lower.
-inline void add_en_passant(list_t* list, const board_t* board, int me) {
+inline void add_en_passant(writer_t* out, const board_t* board, int me) {
     const int ep = board->en_passant;
     if (ep == NoSquare) return;
     const int pawn = PawnMake[me];
     const int behind = ep - PawnMoveInc[me];
     if (board->contents[behind + 1] == pawn) {
-        list_add(list, move_make_flags(behind + 1, ep, KindEnPassant));
+        put(out, move_make_flags(behind + 1, ep, KindEnPassant));
     }
     if (board->contents[behind - 1] == pawn) {
-        list_add(list, move_make_flags(behind - 1, ep, KindEnPassant));
+        put(out, move_make_flags(behind - 1, ep, KindEnPassant));
     }
 }
 
@@ -221,15 +262,15 @@ void gen_moves(list_t* list, const board_t* board) {
     const int me = board->side_to_move;
     const int opp = colour_flag(colour_opp(me));
     const int* contents = board->contents;
-    list->length = 0;
+    writer_t out = writer_open(list);
 
     for (const int* p = board->piece_list[me]; *p != NoSquare; p++) {
         const int from = *p;
         const int piece = contents[from];
         if (piece_is_slider(piece)) {
-            add_slides(list, board, from, PieceInc[piece], opp);
+            add_slides(&out, board, from, PieceInc[piece], opp);
         } else {
-            add_steps(list, board, from, PieceInc[piece], opp);
+            add_steps(&out, board, from, PieceInc[piece], opp);
         }
     }
 
@@ -237,17 +278,18 @@ void gen_moves(list_t* list, const board_t* board) {
     for (const int* p = board->pawn_list[me]; *p != NoSquare; p++) {
         const int from = *p;
         const int ahead = from + forward;
-        if ((contents[ahead - 1] & opp) != 0) add_pawn_move(list, from, ahead - 1);
-        if ((contents[ahead + 1] & opp) != 0) add_pawn_move(list, from, ahead + 1);
+        if ((contents[ahead - 1] & opp) != 0) put_pawn_move(&out, from, ahead - 1);
+        if ((contents[ahead + 1] & opp) != 0) put_pawn_move(&out, from, ahead + 1);
         if (contents[ahead] == Vacant) {
-            add_pawn_move(list, from, ahead);
+            put_pawn_move(&out, from, ahead);
             if (pawn_on_second(from, me) && contents[ahead + forward] == Vacant) {
-                list_add(list, move_make(from, ahead + forward));
+                put(&out, move_make(from, ahead + forward));
             }
         }
     }
 
-    add_en_passant(list, board, me);
+    add_en_passant(&out, board, me);
+    writer_close(&out, list);
     append_castling_moves(list, board);
 }
 
@@ -255,25 +297,25 @@ void gen_captures(list_t* list, const board_t* board) {
     const int me = board->side_to_move;
     const int opp = colour_flag(colour_opp(me));
     const int* contents = board->contents;
-    list->length = 0;
+    writer_t out = writer_open(list);
 
     for (const int* p = board->piece_list[me]; *p != NoSquare; p++) {
         const int from = *p;
         switch (contents[from] & ~3) {
             case KindKnight:
-                add_step_captures(list, board, from, KnightInc, opp);
+                add_step_captures(&out, board, from, KnightInc, opp);
                 break;
             case KindBishop:
-                add_slide_captures(list, board, from, BishopInc, opp);
+                add_slide_captures(&out, board, from, BishopInc, opp);
                 break;
             case KindRook:
-                add_slide_captures(list, board, from, RookInc, opp);
+                add_slide_captures(&out, board, from, RookInc, opp);
                 break;
             case KindQueen:
-                add_slide_captures(list, board, from, QueenInc, opp);
+                add_slide_captures(&out, board, from, QueenInc, opp);
                 break;
             case KindKing:
-                add_step_captures(list, board, from, KingInc, opp);
+                add_step_captures(&out, board, from, KingInc, opp);
                 break;
             default:
                 break;
@@ -284,38 +326,39 @@ void gen_captures(list_t* list, const board_t* board) {
     for (const int* p = board->pawn_list[me]; *p != NoSquare; p++) {
         const int from = *p;
         const int ahead = from + forward;
-        if ((contents[ahead - 1] & opp) != 0) add_pawn_move(list, from, ahead - 1);
-        if ((contents[ahead + 1] & opp) != 0) add_pawn_move(list, from, ahead + 1);
+        if ((contents[ahead - 1] & opp) != 0) put_pawn_move(&out, from, ahead - 1);
+        if ((contents[ahead + 1] & opp) != 0) put_pawn_move(&out, from, ahead + 1);
         if (pawn_on_seventh(from, me) && contents[ahead] == Vacant) {
-            add_promote(list, move_make(from, ahead));
+            put_promote(&out, move_make(from, ahead));
         }
     }
 
-    add_en_passant(list, board, me);
+    add_en_passant(&out, board, me);
+    writer_close(&out, list);
 }
 
 void gen_quiet_moves(list_t* list, const board_t* board) {
     const int me = board->side_to_move;
     const int* contents = board->contents;
-    list->length = 0;
+    writer_t out = writer_open(list);
 
     for (const int* p = board->piece_list[me]; *p != NoSquare; p++) {
         const int from = *p;
         switch (contents[from] & ~3) {
             case KindKnight:
-                add_step_quiets(list, board, from, KnightInc);
+                add_step_quiets(&out, board, from, KnightInc);
                 break;
             case KindBishop:
-                add_slide_quiets(list, board, from, BishopInc);
+                add_slide_quiets(&out, board, from, BishopInc);
                 break;
             case KindRook:
-                add_slide_quiets(list, board, from, RookInc);
+                add_slide_quiets(&out, board, from, RookInc);
                 break;
             case KindQueen:
-                add_slide_quiets(list, board, from, QueenInc);
+                add_slide_quiets(&out, board, from, QueenInc);
                 break;
             case KindKing:
-                add_step_quiets(list, board, from, KingInc);
+                add_step_quiets(&out, board, from, KingInc);
                 break;
             default:
                 break;
@@ -327,12 +370,13 @@ void gen_quiet_moves(list_t* list, const board_t* board) {
         const int from = *p;
         const int ahead = from + forward;
         if (!pawn_on_seventh(from, me) && contents[ahead] == Vacant) {
-            list_add(list, move_make(from, ahead));
+            put(&out, move_make(from, ahead));
             if (pawn_on_second(from, me) && contents[ahead + forward] == Vacant) {
-                list_add(list, move_make(from, ahead + forward));
+                put(&out, move_make(from, ahead + forward));
             }
         }
     }
 
+    writer_close(&out, list);
     append_castling_moves(list, board);
 }
