@@ -1,5 +1,7 @@
 #include "movegen/move_legal.h"
 
+#include <cstdint>
+
 #include "board/attack.h"
 #include "board/move.h"
 #include "board/move_do.h"
@@ -27,33 +29,55 @@ bool pawn_push_is_pseudo(const board_t* board, int from, int to, int me) {
            board->contents[from + forward] == Vacant;
 }
 
+// The own men pinned to the king of the side to move, as bits of their 0..63 squares: for each
+// line from the king, the first man met when it is the king's own and the next one an enemy
+// slider that moves along that line.
+std::uint64_t pinned_men(const board_t* board) {
+    const int me = board->side_to_move;
+    const int own = colour_flag(me);
+    const int enemy = colour_flag(colour_opp(me));
+    const int king = board->piece_list[me][0];
+    std::uint64_t pinned = 0;
+    for (const int step : QueenInc) {
+        if (step == 0) break;
+        int sq = king + step;
+        while (board->contents[sq] == Vacant) sq += step;
+        if ((board->contents[sq] & own) == 0) continue;
+        int beyond = sq + step;
+        while (board->contents[beyond] == Vacant) beyond += step;
+        const int piece = board->contents[beyond];
+        if ((piece & enemy) != 0 && (piece & IncMask[step + IncOffset]) != 0) {
+            pinned |= std::uint64_t{1} << SquareTo64[sq];
+        }
+    }
+    return pinned;
+}
+
 // Keeps, in order and with their scores, the moves that pass pseudo_is_legal: the same test as
-// list_filter with pseudo_is_legal would run, but with the pin of each man worked out once for
-// all its moves (gen_moves lists a man's moves together) instead of once per move, since the
-// legal move list is built at every node of a perft and for every root search.
+// list_filter with pseudo_is_legal would run, but with the pinned men found once for the whole
+// list (from the king outward) instead of once per move, since the legal move list is built at
+// every node of a perft and for every root search. Most moves belong to a man that is neither
+// the king nor pinned, and those are kept after a look at their origin.
 void keep_legal(list_t* list, board_t* board) {
     const int me = board->side_to_move;
     const int opp = colour_opp(me);
     const int king = board->piece_list[me][0];
+    const int king64 = SquareTo64[king];
+    const std::uint64_t pinned = pinned_men(board);
     int kept = 0;
-    int last_from = NoSquare;
-    bool pinned = false;
     for (int i = 0; i < list->length; i++) {
         const int move = list->moves[i];
-        const int from = move_from(move);
-        const int to = move_to(move);
-        bool legal;
+        const int from64 = move_from64(move);
+        bool legal = true;
         if (move_is_en_passant(move)) {
             legal = pseudo_is_legal(move, board);
-        } else if (from == king) {
+        } else if (from64 == king64) {
+            const int to = move_to(move);
             legal = !is_attacked(board, move_is_castle(move) ? move_castle_king_to(move) : to, opp);
-        } else {
-            if (from != last_from) {
-                last_from = from;
-                pinned = DeltaIncLine[king - from + DeltaOffset] != 0 && is_pinned(board, from, me);
-            }
-            legal = !pinned || DeltaIncLine[king - from + DeltaOffset] ==
-                                   DeltaIncLine[king - to + DeltaOffset];
+        } else if (((pinned >> from64) & 1) != 0) {
+            // A pinned man may only move along the line of its pin.
+            legal = DeltaIncLine[king - move_from(move) + DeltaOffset] ==
+                    DeltaIncLine[king - move_to(move) + DeltaOffset];
         }
         if (legal) {
             list->moves[kept] = list->moves[i];
