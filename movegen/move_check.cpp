@@ -31,6 +31,42 @@ void add_castle_if_check(list_t* list, board_t* board, int move, int king) {
     if (check) list_add(list, move);
 }
 
+// An own slider stands behind square, seen from the enemy king on king, on the line through the
+// two, with nothing but the castling men (on king_from and rook_from) between it and square: if
+// square is emptied, it may look through.
+bool slider_behind(const board_t* board, int square, int king, int king_from, int rook_from) {
+    const int step = DeltaIncLine[to_king(king, square)];
+    if (step == 0) return false;
+    const int own = colour_flag(board->side_to_move);
+    int sq = square - step;
+    while (board->contents[sq] == Vacant || sq == king_from || sq == rook_from) sq -= step;
+    const int piece = board->contents[sq];
+    return (piece & own) != 0 && (piece & IncMask[step + IncOffset]) != 0;
+}
+
+// Whether some castling move of the side to move could give check to the enemy king on king.
+// The enemy king is not in check before the move, so a check after it comes from the rook on its
+// new square, which must then share a rank or file with the king, or from an own slider that
+// looks through a square the king or the rook leaves. When no right of the side to move allows
+// either, no castling needs to be tried.
+bool castling_may_check(const board_t* board, int king) {
+    const int me = board->side_to_move;
+    for (int wing = 0; wing < 2; wing++) {
+        const int index = 2 * me + wing;
+        if ((board->castle_rights & (1 << index)) == 0) continue;
+        const int king_from = board->piece_list[me][0];
+        const int rook_from = board->castle_rook[index];
+        if (rook_from == NoSquare) return true;  // no rook recorded: let the move itself tell
+        const int rook_to = square_make(wing == 0 ? FileF : FileD, square_rank(king_from));
+        if ((DeltaMask[to_king(king, rook_to)] & RookBit) != 0 ||
+            slider_behind(board, king_from, king, king_from, rook_from) ||
+            slider_behind(board, rook_from, king, king_from, rook_from)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void gen_quiet_checks(list_t* list, board_t* board) {
@@ -132,11 +168,13 @@ void gen_quiet_checks(list_t* list, board_t* board) {
     }
 
     // Castling whose rook lands on a checking square, king side first.
-    list_t castles;
-    castles.length = 0;
-    append_castling_moves(&castles, board);
-    for (int i = 0; i < castles.length; i++)
-        add_castle_if_check(list, board, castles.moves[i], king);
+    if (castling_may_check(board, king)) {
+        list_t castles;
+        castles.length = 0;
+        append_castling_moves(&castles, board);
+        for (int i = 0; i < castles.length; i++)
+            add_castle_if_check(list, board, castles.moves[i], king);
+    }
 }
 
 bool move_is_check(int move, board_t* board) {

@@ -61,6 +61,9 @@ TEST(QuietChecks, Table) {
         {"5k2/5p2/8/8/8/8/8/4K2R w K - 0 1", "h1h8"},
         {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "a1a8 a1d1 e1c1"},
         {"r3k3/8/8/8/8/8/8/3K4 b q - 0 1", "a8a1 a8d8 e8c8"},
+        // Castling that cannot check: f1 and the emptied e1 and h1 lie on no line to the king.
+        {"6k1/8/8/8/8/8/8/4K2R w K - 0 1", "h1g1 h1h8"},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "h1h8"},
         // Knight and queen checks; no captures.
         {"4k3/8/8/1N6/8/8/8/4K3 w - - 0 1", "b5c7 b5d6"},
         {"4k3/3p4/8/8/8/8/8/Q3K3 w - - 0 1", "a1a8 a1e5 a1h8"},
