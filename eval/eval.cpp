@@ -4,6 +4,7 @@
 // toward zero when the material says the stronger side cannot (easily) win.
 #include "eval/eval.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -117,19 +118,20 @@ int storm_penalty(const board_t* board, int square, int colour) {
     return penalty;
 }
 
+// The shelter penalty of one file, by the king's own rank index and the file's
+// pawn rank set: 36 - d * d, where d = 11 - the own rank of the nearest own pawn
+// at or in front of the king's rank (11 without one). Filled by eval_init.
+std::int8_t FileCover[16][256];
+
 // The shelter half of king_cover_penalty: the own pawns in front of a king on
 // square, on its file (counted twice) and the neighbouring ones.
 int pawn_cover_penalty(const board_t* board, const material_info_t* info, int square, int colour) {
     const int file = square & 15;
-    const int ahead = BitGE[own_rank(square, colour)];
-    int sum = 0;
-    for (int f = file - 1; f <= file + 1; f++) {
-        if (f < FileA || f > FileH) continue;
-        // The nearest own pawn at or in front of the king's rank on that file.
-        const int d = 11 - BitFirst[board->pawn_ranks[colour][f] & ahead];
-        const int penalty = 36 - d * d;
-        sum += f == file ? 2 * penalty : penalty;
-    }
+    const std::int8_t* cover = FileCover[own_rank(square, colour)];
+    const int* ranks = board->pawn_ranks[colour];
+    int sum = 2 * cover[ranks[file]];
+    if (file > FileA) sum += cover[ranks[file - 1]];
+    if (file < FileH) sum += cover[ranks[file + 1]];
     if (CastledShelterMode) {
         sum = ((info->piece_material[colour ^ 1] / (ShelterMaterialMargin / 100)) * sum) / 100;
     }
@@ -649,6 +651,13 @@ void eval_init() {
     // The weights may have changed: what the tables hold was computed with the old ones.
     if (EvalTable == nullptr) EvalTable = eval_table_alloc();
     EvalStamp += 0x9E3779B97F4A7C15ull;
+
+    for (int rank = 0; rank < 16; rank++) {
+        for (int set = 0; set < 256; set++) {
+            const int d = 11 - BitFirst[set & BitGE[rank]];
+            FileCover[rank][set] = static_cast<std::int8_t>(36 - d * d);
+        }
+    }
 
     for (int p = 0; p < 256; p++) AttackerWeight[p] = 0;
     AttackerWeight[WhiteKnight] = AttackerWeight[BlackKnight] = 1;
