@@ -86,10 +86,13 @@ bool fill() {
 }
 
 // Hands out the bytes from begin up to stop as a line, and drops the line feed at stop if
-// there is one.
+// there is one. A GUI on Windows ends its lines with CR-LF: one carriage return just before the
+// line feed (or at the very end of the input) belongs to the line end, so such a line reads as
+// the plain one on every platform.
 line_t take_line(std::size_t stop, bool feed) {
     input_buffer_t& in = Input;
     std::size_t length = stop - in.begin;
+    if (length > 0 && in.data[in.begin + length - 1] == '\r') length--;
     char* text = static_cast<char*>(my_malloc(length + 1));
     std::memcpy(text, in.data + in.begin, length);
     text[length] = '\0';
