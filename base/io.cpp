@@ -8,13 +8,19 @@
 #include "base/util.h"
 
 void send(const char* format, ...) {
-    char buffer[4096];
+    // The line and its line feed leave in one write: standard output is unbuffered, and a
+    // formatted print may write an unbuffered stream a character at a time (MinGW's does).
+    constexpr int LineSize = 4096;
+    char buffer[LineSize + 1];
     std::va_list ap;
     va_start(ap, format);
-    // vsnprintf never writes past the buffer; a longer line is cut, still NUL-terminated.
-    std::vsnprintf(buffer, sizeof buffer, format, ap);
+    // vsnprintf never writes past its size; a longer line is cut to LineSize - 1 characters.
+    int length = std::vsnprintf(buffer, LineSize, format, ap);
     va_end(ap);
-    std::fprintf(stdout, "%s\n", buffer);
+    if (length < 0) length = 0;
+    if (length > LineSize - 1) length = LineSize - 1;
+    buffer[length] = '\n';
+    std::fwrite(buffer, 1, static_cast<std::size_t>(length) + 1, stdout);
 }
 
 void line_free_t::operator()(char* text) const {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/option.h"
+#include "base/util.h"
 #include "engine/init.h"
 #include "engine/protocol.h"
 #include "tools/tool.h"
@@ -33,6 +34,8 @@ tool_command::tool_command(const char* name, const char* usage_text, tool_fn fn,
 }
 
 void tool_init(bool searches) {
+    // Lines end in a line feed alone on every system, so that the output reads the same.
+    my_streams_binary();
     option_init();
     init_tables();
     // The large tables, as the engine sets them up before its first search. The tools never
