@@ -60,3 +60,6 @@ match:
 
 # The sanitizer, fuzzing and 32-bit static builds.
 include tests/checked.mk
+
+# The Windows executables, cross-compiled and tested under Wine.
+include tests/windows.mk
