@@ -3,15 +3,24 @@ BUILD ?= build-run
 JOBS ?= $(shell nproc)
 # The plain build needs only a compiler and CMake; `make test` installs what the tests need.
 TESTS ?= OFF
+# The release build: link-time and profile-guided optimisation (tools/release-build.sh), each
+# left out where the compiler lacks it. LTO=OFF PGO=OFF gives the plain build.
+LTO ?= ON
+PGO ?= ON
+RELEASE_BUILD = LTO=$(LTO) PGO=$(PGO) JOBS=$(JOBS) sh tools/release-build.sh
 
-.PHONY: build run test clean bench-eval bench-search bench-perft perft-full match
+.PHONY: build run static test clean bench-eval bench-search bench-perft bench-build perft-full \
+	match
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DOSPREL_TESTS=$(TESTS)
-	cmake --build $(BUILD) -j$(JOBS)
+	$(RELEASE_BUILD) $(BUILD) -DOSPREL_TESTS=$(TESTS)
 
 run: build
 	./$(BUILD)/osprel
+
+# The statically linked executables, in build-static.
+static:
+	$(RELEASE_BUILD) build-static -DOSPREL_STATIC=ON -DOSPREL_TESTS=OFF
 
 test:
 	bash tests/run-all.sh
@@ -36,6 +45,11 @@ bench-perft:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j$(JOBS) --target osprel-tool
 	node tests/bench/perft_bench.mjs ./build/osprel-tool
+
+# The plain build, link-time optimisation alone and with profile-guided optimisation, each in
+# build-speed/: bench speed beside Stockfish's (medians of three), their perf counts, and perft.
+bench-build:
+	JOBS=$(JOBS) sh tests/bench/build_bench.sh build-speed
 
 # Every depth of the reference perft positions (the default test run stops at a node budget).
 perft-full:
