@@ -9,8 +9,8 @@ LTO ?= ON
 PGO ?= ON
 RELEASE_BUILD = LTO=$(LTO) PGO=$(PGO) JOBS=$(JOBS) sh tools/release-build.sh
 
-.PHONY: build run static test clean bench-eval bench-search bench-perft bench-build perft-full \
-	match
+.PHONY: build run static test clean bench-eval bench-search bench-perft bench-build bench-startup \
+	perft-full match
 
 build:
 	$(RELEASE_BUILD) $(BUILD) -DOSPREL_TESTS=$(TESTS)
@@ -50,6 +50,12 @@ bench-perft:
 # build-speed/: bench speed beside Stockfish's (medians of three), their perf counts, and perft.
 bench-build:
 	JOBS=$(JOBS) sh tests/bench/build_bench.sh build-speed
+
+# The release engine's resident set after isready at Hash 16, and its start to uciok over many
+# runs (STARTUP_RUNS, with hyperfine where it is installed).
+STARTUP_RUNS ?= 500
+bench-startup: build
+	sh tests/bench/startup_bench.sh ./$(BUILD)/osprel $(STARTUP_RUNS)
 
 # Every depth of the reference perft positions (the default test run stops at a node budget).
 perft-full:
