@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # The plain build needs only a compiler and CMake; `make test` installs what the tests need.
 TESTS ?= OFF
 
-.PHONY: build run test clean bench-eval bench-search bench-perft perft-full match
+.PHONY: build run test clean bench-eval bench-search bench-perft bench-hard-limit perft-full match
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DOSPREL_TESTS=$(TESTS)
@@ -36,6 +36,14 @@ bench-perft:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j$(JOBS) --target osprel-tool
 	node tests/bench/perft_bench.mjs ./build/osprel-tool
+
+# Time from go to bestmove at tiny clocks (movetime 50, wtime 1000) in positions whose first
+# iteration is very large. HARD_LIMIT_CAP_MS caps each search (60 s by default).
+bench-hard-limit:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS) --target osprel
+	cd tests && npm ci --silent --no-audit --no-fund
+	node tests/bench/hard_limit_times.mjs ./build/osprel
 
 # Every depth of the reference perft positions (the default test run stops at a node budget).
 perft-full:
