@@ -43,8 +43,9 @@ for (const { name, fen } of POSITIONS) {
         let lines;
         try {
           lines = await e.readUntil(/^bestmove /, bound);
-        } catch {
-          assert.fail(`${fen}: ${go}: no bestmove within ${bound} ms`);
+        } catch (err) {
+          // A late answer and a crash both end here; the first line of the error tells which.
+          assert.fail(`${fen}: ${go}: no bestmove within ${bound} ms: ${err.message.split('\n')[0]}`);
         }
         const ms = Math.round(performance.now() - t0);
         assert.ok(ms <= bound, `${fen}: ${go}: bestmove after ${ms} ms`);
