@@ -10,7 +10,7 @@ PGO ?= ON
 RELEASE_BUILD = LTO=$(LTO) PGO=$(PGO) JOBS=$(JOBS) sh tools/release-build.sh
 
 .PHONY: build run static test clean bench-eval bench-search bench-perft bench-threads \
-	bench-build bench-startup perft-full match match960
+	bench-build bench-startup bench-hard-limit perft-full match match960
 
 build:
 	$(RELEASE_BUILD) $(BUILD) -DOSPREL_TESTS=$(TESTS)
@@ -63,6 +63,14 @@ bench-build:
 STARTUP_RUNS ?= 500
 bench-startup: build
 	sh tests/bench/startup_bench.sh ./$(BUILD)/osprel $(STARTUP_RUNS)
+
+# Time from go to bestmove at tiny clocks (movetime 50, wtime 1000) in positions whose first
+# iteration is very large. HARD_LIMIT_CAP_MS caps each search (60 s by default).
+bench-hard-limit:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS) --target osprel
+	cd tests && npm ci --silent --no-audit --no-fund
+	node tests/bench/hard_limit_times.mjs ./build/osprel
 
 # Every depth of the reference perft positions (the default test run stops at a node budget).
 perft-full:
