@@ -66,6 +66,7 @@ void play_moves(const char* text) {
         if (!list_contain(&legal, move)) return;
         undo_t undo;
         move_do(board, move, &undo);
+        OSPREL_CHECK(board_is_ok(board));
 
         while (*p == ' ') p++;
     }
@@ -76,11 +77,12 @@ void play_moves(const char* text) {
 void on_position(char* line) {
     char* fen = std::strstr(line, "fen ");
     char* moves = std::strstr(line, "moves ");
+    const bool chess960 = option_get_bool("UCI_Chess960");
     if (fen != nullptr) {
         if (moves != nullptr) moves[-1] = '\0';
-        board_from_fen(&SearchInput.root_board, fen + 4);
+        board_from_fen(&SearchInput.root_board, fen + 4, chess960);
     } else {
-        board_from_fen(&SearchInput.root_board, StartFen);
+        board_from_fen(&SearchInput.root_board, StartFen, chess960);
     }
     if (moves != nullptr) play_moves(moves + 6);
 }
@@ -124,7 +126,9 @@ void loop() {
     search_running = false;
     hold_bestmove = false;
     bestmove_owed = false;
-    search_clear();
+    // No search_clear here: go runs it before every search, and nothing reads the search's
+    // records before the first go. So the main thread's record, a third of a megabyte with its
+    // history tables, is made and filled by the first go rather than at start-up.
     board_from_fen(&SearchInput.root_board, StartFen);
     for (;;) handle_line();
 }
