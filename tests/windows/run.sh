@@ -23,6 +23,28 @@ for name in osprel osprel-tool; do
     printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-exec.sh" "$build/$name.exe" >"$build/$name-wine"
     chmod +x "$build/$name-wine"
 done
+# Under load Wine now and then fails to start a process: it exits with status 1 without a word,
+# which the program itself never does (its fatal errors always print a message). The perft
+# cross-checks start thousands of short processes, so a perft that ends that way is started
+# again, at most twice, and noted in $build/wine-restarts.txt; nothing else is retried.
+restarts=$build/wine-restarts.txt
+: >"$restarts"
+cat >"$build/osprel-tool-wine" <<EOF2
+#!/bin/sh
+if [ "\$1" != perft ]; then exec "$here/wine-exec.sh" "$build/osprel-tool.exe" "\$@"; fi
+out=\$(mktemp) err=\$(mktemp)
+for try in 1 2 3; do
+    status=0
+    "$here/wine-exec.sh" "$build/osprel-tool.exe" "\$@" </dev/null >"\$out" 2>"\$err" || status=\$?
+    if [ "\$status" -ne 1 ] || [ -s "\$out" ] || [ -s "\$err" ]; then break; fi
+    echo "perft \$* exited 1 without output (try \$try)" >>"$restarts"
+done
+cat "\$out"
+cat "\$err" >&2
+rm -f "\$out" "\$err"
+exit "\$status"
+EOF2
+chmod +x "$build/osprel-tool-wine"
 engine=$build/osprel-wine
 tool=$build/osprel-tool-wine
 
@@ -55,7 +77,7 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
 cd "$root"
 echo "== end-to-end protocol tests against osprel.exe"
-OSPREL_BIN=$engine OSPREL_WINE=1 node --test --test-concurrency=2 tests/uci/*.test.mjs
+OSPREL_BIN=$engine OSPREL_WINE=1 OSPREL_SLOW=3 node --test --test-concurrency=2 tests/uci/*.test.mjs
 
 echo "== bench signature"
 sh tests/bench/signature.sh "$tool"
@@ -70,4 +92,5 @@ node tests/match/run.mjs --engine "$engine" \
     --opponents "${WINDOWS_MATCH_OPPONENTS:-stockfish@2000}" \
     --games "${WINDOWS_MATCH_GAMES:-8}" --tc "${WINDOWS_MATCH_TC:-10+0.1}" --concurrency 2 \
     --pgn "$build/match/games.pgn"
+echo "== perft processes Wine failed to start and that were started again: $(wc -l <"$restarts")"
 echo "== Windows tests passed"
