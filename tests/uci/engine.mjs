@@ -3,6 +3,10 @@
 import { spawn } from 'node:child_process';
 import assert from 'node:assert/strict';
 
+// Slower builds (the ThreadSanitizer build, the Windows build under Wine) multiply every
+// timeout by OSPREL_SLOW, so that a late answer fails the test only when it is really late.
+export const SLOW = Number(process.env.OSPREL_SLOW || 1);
+
 export const BIN = process.env.OSPREL_BIN || new URL('../../build/osprel', import.meta.url).pathname;
 
 export const BANNER =
@@ -119,9 +123,9 @@ export class Engine {
   nextLine(ms = 5000) {
     return new Promise((resolve, reject) => {
       const timer = setTimeout(() => {
-        reject(new Error(`no line from the engine within ${ms} ms; last lines:\n` +
+        reject(new Error(`no line from the engine within ${ms * SLOW} ms; last lines:\n` +
           this.all.slice(-10).join('\n')));
-      }, ms);
+      }, ms * SLOW);
       const attempt = () => {
         if (this.lines.length > 0) {
           clearTimeout(timer);
@@ -179,8 +183,8 @@ export class Engine {
     const timeout = new Promise((_, reject) => {
       timer = setTimeout(() => {
         this.kill();
-        reject(new Error(`engine did not exit within ${ms} ms`));
-      }, ms);
+        reject(new Error(`engine did not exit within ${ms * SLOW} ms`));
+      }, ms * SLOW);
     });
     try {
       return await Promise.race([this.exitPromise, timeout]);
@@ -218,8 +222,8 @@ export function runWithInput(input, ms = 10000, { memoryKb } = {}) {
     proc.stdin.on('error', () => {});
     const timer = setTimeout(() => {
       proc.kill('SIGKILL');
-      reject(new Error(`engine did not finish within ${ms} ms; output:\n${out}`));
-    }, ms);
+      reject(new Error(`engine did not finish within ${ms * SLOW} ms; output:\n${out}`));
+    }, ms * SLOW);
     proc.on('close', (code, signal) => {
       clearTimeout(timer);
       const lines = out.split('\n');

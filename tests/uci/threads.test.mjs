@@ -9,9 +9,8 @@ import { Engine } from './engine.mjs';
 
 const START = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 const KIWIPETE = 'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1';
-// The checked build is many times slower: give its reads room.
-const SLOW = Number(process.env.OSPREL_SLOW || 1);
-const MS = 20000 * SLOW;
+// Room for the reads of a loaded machine; slower builds scale it by OSPREL_SLOW (engine.mjs).
+const MS = 20000;
 
 const MULTIPV = /^info multipv (\d+) depth (\d+) seldepth \d+ score (cp|mate) -?\d+( upperbound| lowerbound)? time \d+ nodes (\d+) pv (.*)$/;
 const SUMMARY = /^info depth (\d+) seldepth \d+ time \d+ nodes (\d+) nps \d+$/;
