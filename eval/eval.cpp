@@ -32,7 +32,8 @@ int LazyMargin = 200;
 bool CastledShelterMode = false;
 int ShelterMaterialMargin = 1700;
 
-// The engine's own evaluation table (the main thread's), made by the first eval_init.
+// The engine's own evaluation table (the main thread's), made when the first search asks for
+// the engine's caches.
 eval_entry_t* EvalTable = nullptr;
 // Records hold the position key mixed with this stamp of the weights they were computed with:
 // each eval_init draws a new one, which retires every record of every thread's table at once.
@@ -649,7 +650,6 @@ void eval_init() {
     }
 
     // The weights may have changed: what the tables hold was computed with the old ones.
-    if (EvalTable == nullptr) EvalTable = eval_table_alloc();
     EvalStamp += 0x9E3779B97F4A7C15ull;
 
     for (int rank = 0; rank < 16; rank++) {
@@ -681,6 +681,7 @@ eval_entry_t* eval_table_alloc() {
 }
 
 eval_cache_t eval_engine_cache() {
+    if (EvalTable == nullptr) EvalTable = eval_table_alloc();
     return eval_cache_t{pawn_engine_table(), material_engine_table(), EvalTable};
 }
 

@@ -31,8 +31,8 @@ struct eval_cache_t {
     eval_entry_t* eval_table;         // EvalTableSize records
 };
 
-// Reads the evaluation options and empties the engine's evaluation table (made here the first
-// time); runs once at the lazy set-up, after the piece-square tables.
+// Reads the evaluation options and retires every record of the evaluation tables; runs once at
+// the lazy set-up, after the piece-square tables.
 void eval_init();
 // A fresh empty evaluation table of EvalTableSize records (for a helper thread).
 eval_entry_t* eval_table_alloc();
@@ -43,7 +43,8 @@ int eval(const board_t* board, int alpha, int beta);
 // The same with the caller's caches (the search passes its thread's); eval above uses the
 // engine's own tables, made at the lazy set-up.
 int eval(const eval_cache_t* cache, const board_t* board, int alpha, int beta);
-// The engine's own tables as a cache record (null tables before the lazy set-up).
+// The engine's own tables as a cache record (null pawn and material tables before the lazy
+// set-up); the first call makes the engine's evaluation table.
 eval_cache_t eval_engine_cache();
 
 // Shelter and pawn-storm penalty of the colour's king as if it stood on the square.
