@@ -5,6 +5,7 @@
 import { writeFileSync } from 'node:fs';
 import { Chess960Referee, StandardReferee } from './referee.mjs';
 import { UciEngine } from './uci-engine.mjs';
+import { seededRandom } from '../oracle/perft_lib.mjs';
 
 // Balanced opening lines, each played once with each colour.
 export const OPENINGS = [
@@ -44,18 +45,9 @@ function gamePhase(ply) {
   return 'endgame';
 }
 
-// A small seeded generator (mulberry32), so that a match's Chess960 start positions can be
-// drawn again.
-export function seededRandom(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+// The seeded generator of the perft cross-checks draws a match's Chess960 start positions too,
+// so that they can be drawn again.
+export { seededRandom };
 
 // The back rank of Chess960 start position n (0..959) in the standard numbering, where 518 is
 // the standard start: bishops on light and dark squares, the queen, the knights, then rook,
