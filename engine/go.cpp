@@ -147,6 +147,9 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
     limits->clock_capped = false;
     limits->soft_limit = 0.0;
     limits->hard_limit = 0.0;
+    // A node limit of 0 or less (or a number that does not read) is none.
+    limits->nodes_capped = command->nodes > 0;
+    limits->node_cap = limits->nodes_capped ? command->nodes : 0;
 
     // Depth: the option, when set, overrides the command; a mate in n needs 2n - 1 plies.
     int depth = command->depth;
@@ -202,6 +205,13 @@ void parse_go(const char* line) {
     SearchInput.clock_capped = limits.clock_capped;
     SearchInput.soft_limit = limits.soft_limit;
     SearchInput.hard_limit = limits.hard_limit;
+    SearchInput.nodes_capped = limits.nodes_capped;
+    SearchInput.node_cap = limits.node_cap;
+    // Under a node limit the main thread polls often enough to stop within a poll of the limit.
+    if (limits.nodes_capped && SearchInfo.poll_period > NodeLimitPollPeriod) {
+        SearchInfo.poll_period = NodeLimitPollPeriod;
+        search_main_thread()->poll_countdown = NodeLimitPollPeriod;
+    }
 
     // A ponder or infinite search holds its bestmove until stop or ponderhit releases it.
     protocol_begin_search(command.ponder || command.infinite);

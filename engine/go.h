@@ -14,7 +14,7 @@ struct go_command_t {
     int movestogo;
     int depth;
     int mate;
-    std::int64_t nodes;  // read, but there is no node limit
+    std::int64_t nodes;  // node limit, -1 without one
     bool infinite;
     bool ponder;
 };
@@ -27,6 +27,8 @@ struct go_limits_t {
     bool clock_capped;  // time limits apply
     double soft_limit;  // seconds: the target time for this move
     double hard_limit;  // seconds: the search is cut off here
+    bool nodes_capped;  // a node limit applies
+    std::int64_t node_cap;
 };
 
 // Splits the line into blank-separated words and reads the known ones; unknown words (and the

@@ -62,6 +62,7 @@ void apply_iteration_rules(search_thread_t* thread, int depth) {
     if (in.depth_capped && thread->line_index >= in.last_line && depth >= in.depth_cap) {
         root.should_stop = true;
     }
+    if (in.nodes_capped && SearchInfo.node_count >= in.node_cap) root.should_stop = true;
     if (in.clock_capped) {
         if (elapsed >= in.soft_limit && !root.score_dropped_before) root.should_stop = true;
         if (elapsed >= 0.2 * in.soft_limit && root.standout_move) root.should_stop = true;
@@ -231,6 +232,8 @@ void search_clear() {
     SearchInput.clock_capped = false;
     SearchInput.soft_limit = 0.0;
     SearchInput.hard_limit = 0.0;
+    SearchInput.nodes_capped = false;
+    SearchInput.node_cap = 0;
 
     SearchInfo.abortable = false;
     SearchInfo.stop_seen = false;
@@ -349,6 +352,7 @@ void search_check(search_thread_t* thread) {
     if (SearchPollHook != nullptr) SearchPollHook();
 
     if (in.depth_capped && root.depth_searched > in.depth_cap) root.should_stop = true;
+    if (in.nodes_capped && info.node_count >= in.node_cap) root.should_stop = true;
     if (in.clock_capped) {
         if (info.elapsed >= in.hard_limit) root.should_stop = true;
         if (info.elapsed >= in.soft_limit && !root.score_dropped && !root.score_dropped_before &&

@@ -21,12 +21,13 @@
 #include "eval/eval.h"
 #include "search/sort.h"
 
-constexpr int DeepestIteration = 63;    // the last iteration depth
-constexpr int HeightLimit = 256;        // heights run 0 .. 255
-constexpr int MaxLines = 10;            // principal variations a search can show
-constexpr int PollPeriod = 10000;       // nodes between two polls of the main thread
-constexpr int HelperPollPeriod = 1024;  // nodes between two looks of a helper at the stop flag
-constexpr int MaxThreads = 256;         // the largest "Threads" value
+constexpr int DeepestIteration = 63;       // the last iteration depth
+constexpr int HeightLimit = 256;           // heights run 0 .. 255
+constexpr int MaxLines = 10;               // principal variations a search can show
+constexpr int PollPeriod = 10000;          // nodes between two polls of the main thread
+constexpr int HelperPollPeriod = 1024;     // nodes between two looks of a helper at the stop flag
+constexpr int NodeLimitPollPeriod = 1024;  // the main thread's poll period under a node limit
+constexpr int MaxThreads = 256;            // the largest "Threads" value
 
 static_assert(KillerPlies == HeightLimit, "one killer row per height");
 
@@ -47,6 +48,8 @@ struct search_input_t {
     bool clock_capped;  // time limits apply
     double soft_limit;  // seconds: target time for the move
     double hard_limit;  // seconds: the search is cut off when it is reached
+    bool nodes_capped;  // a node limit applies: to the nodes of all threads together
+    std::int64_t node_cap;
 };
 
 // The search options, read at the start of every search and held to the ranges offered to the

@@ -37,7 +37,9 @@ const rows = [
   ['go mate 2', WHITE, { depth: 3 }],                   // 2n - 1 plies
   ['go mate 0', WHITE, { depth: 1 }],
   ['go mate 3 depth 2', WHITE, { depth: 2 }],           // depth wins over mate
-  ['go nodes 1 depth 3', MIDDLEGAME, { depth: 3 }],     // no node limit
+  // A node limit ends the search like a depth limit: never before the first iteration.
+  ['go nodes 1 depth 3', MIDDLEGAME, { depth: 1 }],
+  ['go nodes 0 depth 3', MIDDLEGAME, { depth: 3 }],     // 0 is no limit
   ['go nodes 99999999999999999999 depth 2', WHITE, { depth: 2 }],
   ['go depth 3 searchmoves a2a3', HANGING, { depth: 3, best: 'd1d5' }],  // every move is searched
   ['go searchmoves a2a3 h2h3 depth 2', HANGING, { depth: 2, best: 'd1d5' }],
@@ -113,6 +115,22 @@ test('go movetime returns once the move time is used, within a poll and a margin
       assert.ok(r.final.time >= ms, `${go}: reported ${r.final.time} ms`);
       // ... and it answered well inside the hard limit plus a poll.
       assert.ok(wall < ms + 2500, `${go}: bestmove after ${wall} ms`);
+    }
+    e.send('quit');
+    assert.equal((await e.waitExit()).code, 0);
+  } finally {
+    e.kill();
+  }
+});
+
+test('go nodes N ends within N + 1,024 nodes, alone and beside a clock and a depth', async () => {
+  const e = await engineAt(MIDDLEGAME);
+  try {
+    for (const [go, n] of [['go nodes 5000', 5000], ['go nodes 200000', 200000],
+      ['go wtime 600000 btime 600000 nodes 60000', 60000], ['go nodes 30000 depth 40', 30000]]) {
+      e.send('ucinewgame');
+      const r = checkSearch(MIDDLEGAME, await searchLines(e, go, 20000));
+      assert.ok(r.final.nodes >= n && r.final.nodes <= n + 1024, `${go}: ${r.final.nodes} nodes`);
     }
     e.send('quit');
     assert.equal((await e.waitExit()).code, 0);
