@@ -43,20 +43,38 @@ function gamePhase(ply) {
   return 'endgame';
 }
 
-// Plays one game; returns { result, reason, moves, times, white, black }.
-export async function playGame({ white, black, opening = [], tc, hangMs = 5000, marginMs = 50 }) {
+// The last score an engine reported before its bestmove, from the mover's side: { cp } or
+// { mate }, with the depth; null when it printed none.
+export function lastScore(lines) {
+  for (let i = lines.length - 1; i >= 0; i--) {
+    const m = /^info .*\bdepth (\d+)\b.*\bscore (cp|mate) (-?\d+)/.exec(lines[i]);
+    if (m && !/\b(upperbound|lowerbound)\b/.test(lines[i]) && !/\bmultipv (?!1\b)\d+/.test(lines[i])) {
+      return { depth: Number(m[1]), [m[2]]: Number(m[3]) };
+    }
+  }
+  return null;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Plays one game; returns { result, reason, moves, times, scores, white, black }.
+// delayMs: held back before each bestmove is accepted and charged to the mover's clock, as a
+// network between engine and server would.
+export async function playGame({ white, black, opening = [], tc, hangMs = 5000, marginMs = 50, delayMs = 0 }) {
   const engines = [white, black];
   const chess = new Chess();
   const moves = [];
   const times = [];
+  const scores = [];
   const records = [];
   for (const m of opening) {
     chess.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
     moves.push(m);
     times.push(null);
+    scores.push(null);
   }
   const clock = [tc.baseMs, tc.baseMs];
-  const finish = (result, reason) => ({ result, reason, moves, times, records, fen: chess.fen() });
+  const finish = (result, reason) => ({ result, reason, moves, times, scores, records, fen: chess.fen() });
   const lose = (side, reason) => finish(side === 0 ? '0-1' : '1-0', reason);
 
   for (const e of engines) {
@@ -91,6 +109,7 @@ export async function playGame({ white, black, opening = [], tc, hangMs = 5000, 
       if (err.reason === 'crash') return lose(side, `${engine.name} crashed`);
       return lose(side, `${engine.name} hung (no bestmove ${hangMs} ms after its clock ran out)`);
     }
+    if (delayMs > 0) await sleep(delayMs);
     const elapsed = Number(process.hrtime.bigint() - started) / 1e6;
     const limits = timeLimits(remaining, tc.incMs);
     records.push({ side, ply: moves.length, phase: gamePhase(moves.length), elapsed, remaining, ...limits });
@@ -116,6 +135,7 @@ export async function playGame({ white, black, opening = [], tc, hangMs = 5000, 
     if (!played) return lose(side, `${engine.name} played an illegal move: ${answer.line}`);
     moves.push(text);
     times.push(elapsed);
+    scores.push(lastScore(answer.before));
   }
 }
 
@@ -135,7 +155,11 @@ function pgnOf(game, round) {
   game.moves.forEach((m, i) => {
     const san = chess.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] }).san;
     const number = i % 2 === 0 ? `${i / 2 + 1}. ` : '';
-    const time = game.times[i] == null ? '{book}' : `{${(game.times[i] / 1000).toFixed(3)}s}`;
+    // The mover's score and depth before the time, as GUIs write them: {+0.35/12 0.123s}.
+    const sc = game.scores?.[i];
+    const shown = !sc ? '' : sc.mate != null ? `${sc.mate > 0 ? '+' : '-'}M${Math.abs(sc.mate)}/${sc.depth} `
+      : `${sc.cp >= 0 ? '+' : ''}${(sc.cp / 100).toFixed(2)}/${sc.depth} `;
+    const time = game.times[i] == null ? '{book}' : `{${shown}${(game.times[i] / 1000).toFixed(3)}s}`;
     parts.push(`${number}${san} ${time}`);
   });
   parts.push(game.result);
@@ -176,7 +200,8 @@ export function parseTc(text) {
 
 // Plays `games` games between the engine under test and one opponent, alternating colours over
 // the opening lines, `concurrency` games at a time. Each game gets fresh engine processes.
-export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgnPath = null, log = () => {} }) {
+// delayMs: the reply delay of playGame, for both engines.
+export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgnPath = null, log = () => {}, delayMs = 0 }) {
   const results = [];
   let next = 0;
   const pgn = [];
@@ -200,9 +225,9 @@ export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgn
         const [white, black] = testIsWhite ? [a, b] : [b, a];
         if (startErrors.length) {
           const loser = startErrors[0].who === 'test' ? (testIsWhite ? 0 : 1) : (testIsWhite ? 1 : 0);
-          game = { result: loser === 0 ? '0-1' : '1-0', reason: startErrors[0].reason, moves: [], times: [], records: [] };
+          game = { result: loser === 0 ? '0-1' : '1-0', reason: startErrors[0].reason, moves: [], times: [], scores: [], records: [] };
         } else {
-          game = await playGame({ white, black, opening, tc });
+          game = await playGame({ white, black, opening, tc, delayMs });
         }
         game.whiteName = white.name;
         game.blackName = black.name;

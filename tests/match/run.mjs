@@ -1,9 +1,11 @@
 // Command-line match runner: a gauntlet of the engine under test against real engines.
 //   node tests/match/run.mjs [--engine PATH] [--opponents LIST] [--games N] [--tc BASE+INC]
 //                            [--concurrency N] [--pgn FILE] [--test-option NAME=VALUE ...]
+//                            [--reply-delay MS]
 // LIST is comma-separated: "stockfish" (full strength), "stockfish@1500" (UCI_LimitStrength with
 // that UCI_Elo), "ethereal". The exit status is 1 when the engine under test lost any game by an
-// illegal move, a crash, a time forfeit or a hang.
+// illegal move, a crash, a time forfeit or a hang. --reply-delay holds every bestmove of both
+// engines back by MS milliseconds and charges them to the mover's clock (a network's lag).
 import { existsSync, mkdirSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -44,6 +46,7 @@ function parseArgs(argv) {
     concurrency: 2,
     pgn: null,
     testOptions: {},
+    delayMs: 0,
   };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -54,9 +57,11 @@ function parseArgs(argv) {
     else if (a === '--tc') args.tc = v();
     else if (a === '--concurrency') args.concurrency = parseInt(v(), 10);
     else if (a === '--pgn') args.pgn = resolve(v());
+    else if (a === '--reply-delay') args.delayMs = parseInt(v(), 10);
     else if (a === '--test-option') {
-      const [name, value] = v().split('=');
-      args.testOptions[name] = value;
+      const text = v();
+      const eq = text.indexOf('=');
+      args.testOptions[text.slice(0, eq)] = text.slice(eq + 1);
     } else throw new Error(`unknown argument ${a}`);
   }
   return args;
@@ -76,8 +81,10 @@ async function main() {
       mkdirSync(dirname(args.pgn), { recursive: true });
       pgnPath = args.pgn.replace(/(\.pgn)?$/, `-${choice.replace('@', '')}.pgn`);
     }
-    console.log(`== ${test.name} vs ${opponent.name}: ${args.games} games at ${tc.text}, ${args.concurrency} at a time`);
-    const s = await runMatch({ test, opponent, games: args.games, tc, concurrency: args.concurrency, pgnPath, log: console.log });
+    const delay = args.delayMs > 0 ? `, ${args.delayMs} ms reply delay` : '';
+    const options = Object.entries(test.options).map(([k, v]) => `${k}=${v}`).join(' ');
+    console.log(`== ${test.name}${options ? ` (${options})` : ''} vs ${opponent.name}: ${args.games} games at ${tc.text}${delay}, ${args.concurrency} at a time`);
+    const s = await runMatch({ test, opponent, games: args.games, tc, concurrency: args.concurrency, pgnPath, log: console.log, delayMs: args.delayMs });
     rows.push({ opponent: opponent.name, s });
     all.push(...s.results);
   }
