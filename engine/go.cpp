@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/io.h"
 #include "base/option.h"
 #include "base/util.h"
+#include "board/list.h"
 #include "board/move.h"
 #include "book/book.h"
 #include "engine/protocol.h"
+#include "movegen/move_legal.h"
 #include "search/search.h"
 
 namespace {
@@ -82,6 +85,8 @@ void go_parse(const char* line, go_command_t* command) {
     command->movestogo = command->depth = command->mate = -1;
     command->nodes = -1;
     command->infinite = command->ponder = false;
+    command->searchmove_count = -1;
+    bool in_searchmoves = false;
 
     const char* p = line;
     word_t word;
@@ -91,21 +96,37 @@ void go_parse(const char* line, go_command_t* command) {
         // Words that take no value.
         if (word_is(word, "infinite")) {
             command->infinite = true;
+            in_searchmoves = false;
             continue;
         }
         if (word_is(word, "ponder")) {
             command->ponder = true;
+            in_searchmoves = false;
             continue;
         }
-        // Words that take the next word as their value. Everything else, the moves after
-        // searchmoves included, is skipped: the search always considers every legal move.
+        if (word_is(word, "searchmoves")) {
+            in_searchmoves = true;
+            if (command->searchmove_count < 0) command->searchmove_count = 0;
+            continue;
+        }
+        // Words that take the next word as their value. A word that is none of them is a move
+        // of the searchmoves list, or else skipped.
         static const char* const Valued[] = {"wtime",     "btime", "winc", "binc", "movetime",
                                              "movestogo", "depth", "mate", "nodes"};
         int kind = -1;
         for (int i = 0; i < 9; i++) {
             if (word_is(word, Valued[i])) kind = i;
         }
-        if (kind < 0) continue;
+        if (kind < 0) {
+            if (in_searchmoves && command->searchmove_count < MaxSearchMoves) {
+                char* text = command->searchmoves[command->searchmove_count++];
+                const int n = word.length < 7 ? word.length : 7;
+                std::memcpy(text, word.text, static_cast<std::size_t>(n));
+                text[n] = '\0';
+            }
+            continue;
+        }
+        in_searchmoves = false;
         word_t value;
         if (!next_word(&p, &value)) my_fatal("parse_go(): missing argument\n");
         switch (kind) {
@@ -213,12 +234,31 @@ void parse_go(const char* line) {
         search_main_thread()->poll_countdown = NodeLimitPollPeriod;
     }
 
+    // searchmoves: the root searches the listed moves that are legal here, each once.
+    if (command.searchmove_count >= 0) {
+        list_t legal;
+        gen_legal_moves(&legal, &SearchInput.root_board);
+        for (int i = 0; i < command.searchmove_count; i++) {
+            const int move = move_from_string(command.searchmoves[i], &SearchInput.root_board);
+            if (move != NoMove && list_contain(&legal, move) &&
+                !list_contain(&SearchInput.search_moves, move)) {
+                list_add(&SearchInput.search_moves, move);
+            }
+        }
+        if (SearchInput.search_moves.length == 0 && legal.length > 0) {
+            send("info string no move of searchmoves is legal here: searching every move");
+        }
+    }
+
     // A ponder or infinite search holds its bestmove until stop or ponderhit releases it.
     protocol_begin_search(command.ponder || command.infinite);
     // The opening book comes first, unless the engine ponders or searches until told to stop.
-    const int book = option_get_bool("OwnBook") && !SearchInput.until_stop
-                         ? book_move(&SearchInput.root_board)
-                         : NoMove;
+    int book = option_get_bool("OwnBook") && !SearchInput.until_stop
+                   ? book_move(&SearchInput.root_board)
+                   : NoMove;
+    if (SearchInput.search_moves.length > 0 && !list_contain(&SearchInput.search_moves, book)) {
+        book = NoMove;  // a book move outside the list is not played
+    }
     if (book != NoMove) {
         search_book_move(book);
     } else {

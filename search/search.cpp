@@ -234,6 +234,7 @@ void search_clear() {
     SearchInput.hard_limit = 0.0;
     SearchInput.nodes_capped = false;
     SearchInput.node_cap = 0;
+    list_clear(&SearchInput.search_moves);
 
     SearchInfo.abortable = false;
     SearchInfo.stop_seen = false;
@@ -257,6 +258,15 @@ void search() {
     search_read_settings();
 
     gen_legal_moves(&in.root_moves, &in.root_board);
+    if (in.search_moves.length > 0) {
+        // Only the listed moves, in the generator's order.
+        int kept = 0;
+        for (int i = 0; i < in.root_moves.length; i++) {
+            const int move = in.root_moves.moves[i];
+            if (list_contain(&in.search_moves, move)) in.root_moves.moves[kept++] = move;
+        }
+        in.root_moves.length = kept;
+    }
     if (in.root_moves.length < in.last_line + 1) in.last_line = in.root_moves.length - 1;
     if (in.root_moves.length <= 1) {
         in.depth_capped = true;

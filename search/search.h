@@ -40,15 +40,16 @@ constexpr int BoundExact = 3;
 // What to search and under which limits; filled by the position and go commands.
 struct search_input_t {
     board_t root_board;
-    list_t root_moves;  // legal moves of root_board, generated when the search starts
-    bool until_stop;    // ponder or infinite: only stop (or ponderhit, then the limits) ends it
-    bool depth_capped;  // a depth limit applies
-    int depth_cap;      // the depth limit in plies
-    int last_line;      // index of the last principal-variation line to search
-    bool clock_capped;  // time limits apply
-    double soft_limit;  // seconds: target time for the move
-    double hard_limit;  // seconds: the search is cut off when it is reached
-    bool nodes_capped;  // a node limit applies: to the nodes of all threads together
+    list_t root_moves;    // legal moves of root_board, generated when the search starts
+    list_t search_moves;  // when not empty, the root searches only these (legal) moves
+    bool until_stop;      // ponder or infinite: only stop (or ponderhit, then the limits) ends it
+    bool depth_capped;    // a depth limit applies
+    int depth_cap;        // the depth limit in plies
+    int last_line;        // index of the last principal-variation line to search
+    bool clock_capped;    // time limits apply
+    double soft_limit;    // seconds: target time for the move
+    double hard_limit;    // seconds: the search is cut off when it is reached
+    bool nodes_capped;    // a node limit applies: to the nodes of all threads together
     std::int64_t node_cap;
 };
 

@@ -41,8 +41,10 @@ const rows = [
   ['go nodes 1 depth 3', MIDDLEGAME, { depth: 1 }],
   ['go nodes 0 depth 3', MIDDLEGAME, { depth: 3 }],     // 0 is no limit
   ['go nodes 99999999999999999999 depth 2', WHITE, { depth: 2 }],
-  ['go depth 3 searchmoves a2a3', HANGING, { depth: 3, best: 'd1d5' }],  // every move is searched
-  ['go searchmoves a2a3 h2h3 depth 2', HANGING, { depth: 2, best: 'd1d5' }],
+  // The list ends at the next go word; a list of one move is searched to depth 4, as a position
+  // with a single legal move is.
+  ['go depth 3 searchmoves a2a3', HANGING, { depth: 4, best: 'a2a3' }],
+  ['go searchmoves a2a3 h2h3 depth 2', HANGING, { depth: 2 }],
   // Each word that takes a value takes exactly the next word: here the word "depth".
   ['go btime depth depth 2', WHITE, { depth: 2 }],
   ['go wtime depth depth 2', BLACK, { depth: 2 }],
@@ -136,6 +138,50 @@ test('go nodes N ends within N + 1,024 nodes, alone and beside a clock and a dep
     assert.equal((await e.waitExit()).code, 0);
   } finally {
     e.kill();
+  }
+});
+
+// Every move a search line or its bestmove names at the root.
+function rootMoves(lines) {
+  const out = new Set();
+  for (const l of lines) {
+    const m = /^info multipv \d+ .* pv (\S+)/.exec(l) ?? /^bestmove (\S+)/.exec(l) ??
+      /^info currmove (\S+)/.exec(l);
+    if (m) out.add(m[1]);
+  }
+  return out;
+}
+
+test('go searchmoves: only the legal moves listed are searched, shown and played', async () => {
+  // [go line, MultiPV, the moves it may show, an info string expected]
+  const cases = [
+    ['go depth 5 searchmoves a2a3 h2h3', 1, ['a2a3', 'h2h3'], false],
+    ['go searchmoves a2a3 h2h3 depth 5', 3, ['a2a3', 'h2h3'], false],  // MultiPV counts in the list
+    ['go searchmoves h2h3 d1d9 a2a4 e1e2 a2a3 h2h3 depth 5', 1, ['a2a3', 'h2h3'], false],
+    ['go searchmoves e2e4 d1d9 x depth 3', 1, null, true],  // none legal: every move
+  ];
+  for (const [go, multipv, allowed, none] of cases) {
+    const e = await engineAt(HANGING);
+    try {
+      e.send(`setoption name MultiPV value ${multipv}`);
+      const all = await searchLines(e, go, 20000);
+      const info = all.filter((l) => l.startsWith('info string'));
+      const lines = all.filter((l) => !l.startsWith('info string'));
+      const shown = Math.min(multipv, allowed ? allowed.length : 99);
+      const r = checkSearch(HANGING, lines, { multipv: shown });
+      if (allowed) {
+        for (const m of rootMoves(lines)) assert.ok(allowed.includes(m), `${go}: ${m} shown\n${all.join('\n')}`);
+        assert.equal(r.multipv.at(-1).length, shown);
+        assert.equal(info.length, 0);
+      } else {
+        assert.equal(r.best, 'd1d5');
+        assert.deepEqual(info, ['info string no move of searchmoves is legal here: searching every move']);
+      }
+      e.send('quit');
+      assert.equal((await e.waitExit()).code, 0);
+    } finally {
+      e.kill();
+    }
   }
 });
 

@@ -64,8 +64,8 @@ TEST_F(GoLimits, ClockDepthAndModeRules) {
         {"go depth 10", 0, "6", "0", "false", false, true, 6, false, 0.0, 0.0},
         {"go depth 10", 0, "0", "0", "false", false, true, 10, false, 0.0, 0.0},
         {"go wtime 60000 btime 60000", 0, "0", "2", "false", false, false, 0, true, 10.0, 2.0},
-        // A repeated word overwrites the earlier value; unknown words and the searchmoves list
-        // are skipped; nodes sets no limit.
+        // A repeated word overwrites the earlier value; unknown words are skipped; the
+        // searchmoves list sets no limit (its moves are checked at the root).
         {"go depth 3 depth 4", 0, "0", "0", "false", false, true, 4, false, 0.0, 0.0},
         {"go movetime 1000 searchmoves e2e4 d2d4", 0, "0", "0", "false", false, false, 0, true, 5.0,
          1.0},
@@ -116,6 +116,24 @@ TEST(GoParse, ReadsEveryWord) {
     go_parse("go Depth 5 INFINITE", &c);
     EXPECT_EQ(c.depth, -1);
     EXPECT_FALSE(c.infinite);
+}
+
+TEST(GoParse, SearchmovesListEndsAtTheNextGoWord) {
+    go_command_t c;
+    go_parse("go depth 3", &c);
+    EXPECT_EQ(c.searchmove_count, -1);
+    go_parse("go searchmoves", &c);
+    EXPECT_EQ(c.searchmove_count, 0);
+    go_parse("go infinite searchmoves e2e4 xyz e7e8queen wtime 100 d2d4 searchmoves g1f3", &c);
+    ASSERT_EQ(c.searchmove_count, 4);
+    EXPECT_STREQ(c.searchmoves[0], "e2e4");
+    EXPECT_STREQ(c.searchmoves[1], "xyz");
+    EXPECT_STREQ(c.searchmoves[2], "e7e8que");  // cut: no move
+    EXPECT_STREQ(c.searchmoves[3], "g1f3");     // d2d4 was a skipped word, not in the list
+    EXPECT_DOUBLE_EQ(c.wtime, 0.1);
+    EXPECT_TRUE(c.infinite);
+    go_parse("go searchmoves a2a3 ponder h2h3", &c);
+    EXPECT_EQ(c.searchmove_count, 1);
 }
 
 TEST(GoParseDeath, MissingValueIsFatal) {
