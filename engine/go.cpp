@@ -9,9 +9,11 @@
 #include "base/util.h"
 #include "board/list.h"
 #include "board/move.h"
+#include "board/move_do.h"
 #include "book/book.h"
 #include "engine/protocol.h"
 #include "movegen/move_legal.h"
+#include "movegen/move_perft.h"
 #include "search/search.h"
 
 namespace {
@@ -84,6 +86,7 @@ void go_parse(const char* line, go_command_t* command) {
     command->movetime = -1.0;
     command->movestogo = command->depth = command->mate = -1;
     command->nodes = -1;
+    command->perft = -1;
     command->infinite = command->ponder = false;
     command->searchmove_count = -1;
     bool in_searchmoves = false;
@@ -111,10 +114,10 @@ void go_parse(const char* line, go_command_t* command) {
         }
         // Words that take the next word as their value. A word that is none of them is a move
         // of the searchmoves list, or else skipped.
-        static const char* const Valued[] = {"wtime",     "btime", "winc", "binc", "movetime",
-                                             "movestogo", "depth", "mate", "nodes"};
+        static const char* const Valued[] = {"wtime",     "btime", "winc", "binc",  "movetime",
+                                             "movestogo", "depth", "mate", "nodes", "perft"};
         int kind = -1;
-        for (int i = 0; i < 9; i++) {
+        for (int i = 0; i < 10; i++) {
             if (word_is(word, Valued[i])) kind = i;
         }
         if (kind < 0) {
@@ -154,8 +157,11 @@ void go_parse(const char* line, go_command_t* command) {
             case 7:
                 command->mate = read_int(value);
                 break;
-            default:
+            case 8:
                 command->nodes = read_int64(value);
+                break;
+            default:
+                command->perft = read_int(value);
                 break;
         }
     }
@@ -213,9 +219,40 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
     }
 }
 
+namespace {
+
+// go perft N, printed as Stockfish prints it: "move: count" per root move, then the total.
+void run_perft(int depth) {
+    board_t board;
+    board_copy(&board, &SearchInput.root_board);
+    list_t list;
+    gen_legal_moves(&list, &board);
+    std::uint64_t total = 0;
+    for (int i = 0; i < list.length && depth >= 1; i++) {
+        const int move = list.moves[i];
+        undo_t undo;
+        move_do(&board, move, &undo);
+        const std::uint64_t count = perft_count(&board, depth - 1);
+        move_undo(&board, move, &undo);
+        char text[8];
+        move_to_string(move, text, sizeof text);
+        send("%s: %llu", text, static_cast<unsigned long long>(count));
+        total += count;
+    }
+    if (depth < 1) total = 1;
+    send("");
+    send("Nodes searched: %llu", static_cast<unsigned long long>(total));
+}
+
+}  // namespace
+
 void parse_go(const char* line) {
     go_command_t command;
     go_parse(line, &command);
+    if (command.perft >= 0) {
+        run_perft(command.perft);
+        return;
+    }
 
     search_clear();
     go_limits_t limits;

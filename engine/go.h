@@ -17,6 +17,7 @@ struct go_command_t {
     int depth;
     int mate;
     std::int64_t nodes;  // node limit, -1 without one
+    int perft;           // perft depth: count the move tree instead of searching
     bool infinite;
     bool ponder;
     // The words after searchmoves up to the next go word, as written (longer words are cut and
@@ -46,7 +47,9 @@ void go_parse(const char* line, go_command_t* command);
 // "Search Depth", "Search Time" and "Ponder".
 void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limits);
 
-// The go command: parses the line, sets the limits and root move list of the search input (only
+// The go command. With perft N it prints each root move's leaf count N plies deep, a blank line
+// and "Nodes searched: TOTAL", and searches nothing (no bestmove). Otherwise it parses the line,
+// sets the limits and root move list of the search input (only
 // the legal moves of searchmoves; every move, and an info string, when none is legal), runs the
 // search and
 // prints its report, or holds the report back for a ponder or infinite search until stop or

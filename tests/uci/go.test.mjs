@@ -220,7 +220,7 @@ test('a go line of 65,535 characters is read whole', async () => {
 const missing = [
   'go wtime', 'go btime', 'go winc', 'go binc', 'go movestogo', 'go depth', 'go mate', 'go nodes',
   'go movetime', 'go depth 3 wtime', 'go infinite movetime', 'go ponder depth', 'go wtime   ',
-  'go searchmoves e2e4 depth', 'go depth depth depth', 'go wtime 1000 btime 1000 winc',
+  'go searchmoves e2e4 depth', 'go depth depth depth', 'go wtime 1000 btime 1000 winc', 'go perft',
 ];
 
 for (const go of missing) {
