@@ -1,5 +1,6 @@
 #include "engine/go.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,11 @@ constexpr int MovesHorizon = 30;
 constexpr double PonderBonus = 1.25;  // pondering recovers time on the opponent's clock
 constexpr double HardShare = 0.5;     // the hard limit may take half of the time in hand
 constexpr double MoveTimeSoftFactor = 5.0;
+// The increment rule: a move may spend most of the increment that comes back with it, but never
+// more than the clock holds less the move overhead and this margin (a poll and the reply).
+constexpr double IncrementSoftShare = 0.75;
+constexpr double IncrementHardShare = 1.0;
+constexpr double ClockSafetySeconds = 0.05;
 
 // One blank-separated word of the command line: a pointer into the line and a length.
 struct word_t {
@@ -196,6 +202,13 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
     double time = side_to_move == 1 ? command->btime : command->wtime;
     double inc = side_to_move == 1 ? command->binc : command->winc;
     if (inc < 0.0) inc = 0.0;
+    // The move overhead (network and interface lag, milliseconds) is gone from the clock before
+    // the engine sees it.
+    const double overhead = option_get_spin("Move Overhead") / 1000.0;
+    if (time >= 0.0) {
+        time -= overhead;
+        if (time < 0.0) time = 0.0;
+    }
 
     double movetime = command->movetime;
     if (option_get_int("Search Time") > 0) movetime = option_get_int("Search Time");
@@ -207,6 +220,14 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
         limits->hard_limit = movetime;
     } else if (time >= 0.0) {
         limits->clock_capped = true;
+        // Most of the increment, within the clock less the safety margin: the rule below holds
+        // back a whole second and would otherwise give nothing on a low clock, however large
+        // the increment.
+        double usable = time - ClockSafetySeconds;  // the overhead is already gone
+        if (usable < 0.0) usable = 0.0;
+        const double inc_soft = std::min(IncrementSoftShare * inc, usable);
+        const double inc_hard = std::min(IncrementHardShare * inc, usable);
+
         time = time * ReserveFactor - ReserveSeconds;
         if (time < 0.0) time = 0.0;
         double total = time + inc * (moves - 1);
@@ -216,6 +237,9 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
         double hard =
             limits->soft_limit > total * HardShare ? limits->soft_limit : total * HardShare;
         limits->hard_limit = time < hard ? time : hard;
+        // Where the rule gives more, it stands.
+        if (inc_soft > limits->soft_limit) limits->soft_limit = inc_soft;
+        if (inc_hard > limits->hard_limit) limits->hard_limit = inc_hard;
     }
 }
 

@@ -23,17 +23,20 @@ export const OPENINGS = [
 
 const MAX_PLIES = 600;
 
-// The time limits our engine computes from a clock, for the time report: a soft target of the
-// clock spread over 30 moves and a hard limit of half the clock plus increments.
-export function timeLimits(timeMs, incMs, ponder = false) {
-  let time = Math.max(0, (timeMs / 1000) * 0.95 - 1.0);
+// The time limits our engine computes from a clock, for the time report: the move overhead off
+// the clock, then a soft target of the clock spread over 30 moves and a hard limit of half the
+// clock plus increments, or most of the increment when that is more and the clock holds it.
+export function timeLimits(timeMs, incMs, ponder = false, overheadMs = 0) {
+  const clock = Math.max(0, timeMs - overheadMs) / 1000;
+  let time = Math.max(0, clock * 0.95 - 1.0);
   const inc = incMs > 0 ? incMs / 1000 : 0;
   const n = 30;
   const total = time + inc * (n - 1);
   let alloc = total / n;
   if (ponder) alloc *= 1.25;
-  const soft = Math.min(alloc, time);
-  const hard = Math.min(time, Math.max(soft, total * 0.5));
+  const usable = Math.max(0, clock - 0.05);
+  const soft = Math.max(Math.min(alloc, time), Math.min(0.75 * inc, usable));
+  const hard = Math.max(Math.min(time, Math.max(Math.min(alloc, time), total * 0.5)), Math.min(inc, usable));
   return { soft, hard };
 }
 
@@ -61,6 +64,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // delayMs: held back before each bestmove is accepted and charged to the mover's clock, as a
 // network between engine and server would.
 export async function playGame({ white, black, opening = [], tc, hangMs = 5000, marginMs = 50, delayMs = 0 }) {
+  const overheadOf = (e) => Number(e.options?.['Move Overhead'] ?? 0);
   const engines = [white, black];
   const chess = new Chess();
   const moves = [];
@@ -111,7 +115,7 @@ export async function playGame({ white, black, opening = [], tc, hangMs = 5000, 
     }
     if (delayMs > 0) await sleep(delayMs);
     const elapsed = Number(process.hrtime.bigint() - started) / 1e6;
-    const limits = timeLimits(remaining, tc.incMs);
+    const limits = timeLimits(remaining, tc.incMs, false, overheadOf(engine));
     records.push({ side, ply: moves.length, phase: gamePhase(moves.length), elapsed, remaining, ...limits });
     if (elapsed > remaining + marginMs) {
       return lose(side, `${engine.name} lost on time (${elapsed.toFixed(0)} ms used, ${remaining} ms left)`);

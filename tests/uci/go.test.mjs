@@ -185,6 +185,42 @@ test('go searchmoves: only the legal moves listed are searched, shown and played
   }
 });
 
+test('Move Overhead 500 with 2 s on the clock searches within the limits of a 1.5 s clock', async () => {
+  // 1.5 s: hard limit half of 1.5 * 0.95 - 1 = 0.425 s, all of it with one move to go.
+  const e = await engineAt(MIDDLEGAME);
+  try {
+    e.send('setoption name Move Overhead value 500');
+    for (const [go, hardMs] of [['go wtime 2000 btime 2000', 212.5], ['go wtime 2000 btime 2000 movestogo 1', 425]]) {
+      const t0 = Date.now();
+      const r = checkSearch(MIDDLEGAME, await searchLines(e, go, 10000));
+      const wall = Date.now() - t0;
+      assert.ok(r.final.time <= hardMs + 30, `${go}: reported ${r.final.time} ms`);
+      assert.ok(wall < hardMs + 1000, `${go}: bestmove after ${wall} ms`);
+    }
+    e.send('quit');
+    assert.equal((await e.waitExit()).code, 0);
+  } finally {
+    e.kill();
+  }
+});
+
+test('a low clock with a large increment spends most of the increment, within the clock', async () => {
+  // 1 s left, 2 s back with the move: the old rule gave 0 s (depth 1); now 0.95 s.
+  const e = await engineAt(MIDDLEGAME);
+  try {
+    const t0 = Date.now();
+    const r = checkSearch(MIDDLEGAME, await searchLines(e, 'go wtime 1000 btime 1000 winc 2000 binc 2000', 10000));
+    const wall = Date.now() - t0;
+    assert.ok(r.final.time >= 100 && r.final.time <= 980, `reported ${r.final.time} ms`);
+    assert.ok(r.lastSummary.depth >= 4, `depth ${r.lastSummary.depth}`);
+    assert.ok(wall < 1000 + 500, `bestmove after ${wall} ms`);
+    e.send('quit');
+    assert.equal((await e.waitExit()).code, 0);
+  } finally {
+    e.kill();
+  }
+});
+
 test('a game clock: black with a minute each plays within its hard limit of 28 s', async () => {
   // Soft limit 56 s / 30 = 1.87 s, hard limit 28 s. No stop rule can end the search before a
   // fifth of the soft limit.

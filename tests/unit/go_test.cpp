@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/option.h"
 
 namespace {
@@ -95,6 +97,44 @@ TEST_F(GoLimits, ClockDepthAndModeRules) {
             EXPECT_NEAR(limits.soft_limit, c.soft, 1e-9);
             EXPECT_NEAR(limits.hard_limit, c.hard, 1e-9);
         }
+    }
+}
+
+// The move overhead comes off the clock first; on a clock the reserve would empty, most of the
+// increment is still used, within the clock less the overhead and a 50 ms margin.
+TEST_F(GoLimits, MoveOverheadAndIncrement) {
+    struct row_t {
+        const char* line;
+        const char* overhead;
+        double soft;
+        double hard;
+    };
+    const row_t rows[] = {
+        // 1.5 s left after the overhead: (1.5 * 0.95 - 1) / 30 and half of it.
+        {"go wtime 2000 btime 2000", "500", 0.425 / 30, 0.2125},
+        {"go wtime 2000 btime 2000", "0", 0.9 / 30, 0.45},
+        // The increment on a low clock: the rule gives 0, the clock holds 0.95 s.
+        {"go wtime 1000 btime 1000 winc 2000 binc 2000", "0", 0.95, 0.95},
+        {"go wtime 1000 winc 2000", "100", 0.85, 0.85},
+        {"go wtime 2900 winc 2000", "0", 2.9 * 0.95 - 1.0, 2.0},  // the rule's soft limit stands
+        {"go wtime 400 winc 100", "0", 0.075, 0.1},
+        // The rule already gives more: unchanged.
+        {"go wtime 10000 winc 1000", "0", 1.25, 8.5},
+        // No clock to spend it from: nothing.
+        {"go wtime 0 winc 600000", "0", 0.0, 0.0},
+        {"go wtime 40 winc 600000", "0", 0.0, 0.0},
+        {"go wtime 1000 winc 2000", "5000", 0.0, 0.0},
+    };
+    for (const row_t& r : rows) {
+        option_set("Move Overhead", r.overhead);
+        go_command_t command;
+        go_parse(r.line, &command);
+        go_limits_t limits;
+        go_limits(&command, 0, &limits);
+        SCOPED_TRACE(std::string(r.line) + " overhead " + r.overhead);
+        EXPECT_TRUE(limits.clock_capped);
+        EXPECT_NEAR(limits.soft_limit, r.soft, 1e-9);
+        EXPECT_NEAR(limits.hard_limit, r.hard, 1e-9);
     }
 }
 
