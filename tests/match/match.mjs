@@ -2,7 +2,7 @@
 // `position startpos moves ...` and `go wtime btime winc binc`, and a rules library referees every
 // move. Illegal moves, crashes, time forfeits and hangs lose the game with their reason.
 import { Chess } from 'chess.js';
-import { writeFileSync } from 'node:fs';
+import { appendFileSync, writeFileSync } from 'node:fs';
 import { UciEngine } from './uci-engine.mjs';
 
 // Balanced opening lines, each played once with each colour.
@@ -209,6 +209,9 @@ export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgn
   const results = [];
   let next = 0;
   const pgn = [];
+  // Each game is added to the file as it ends, so that a long run can be read while it goes on;
+  // the file is written whole, in round order, at the end.
+  if (pgnPath) writeFileSync(pgnPath, '');
   const worker = async () => {
     while (next < games) {
       const index = next++;
@@ -251,6 +254,7 @@ export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgn
         : null;
       results[index] = game;
       pgn[index] = pgnOf(game, index + 1);
+      if (pgnPath) appendFileSync(pgnPath, pgn[index] + '\n');
       log(`game ${index + 1}/${games}: ${game.whiteName} - ${game.blackName} ${game.result} (${game.reason})`);
     }
   };
