@@ -53,6 +53,7 @@ option_t Options[] = {
     // Beyond the designed table: at their defaults the engine behaves exactly as without them.
     {"Threads", true, "1", "spin", "min 1 max 256", nullptr},
     {"Move Overhead", true, "0", "spin", "min 0 max 5000", nullptr},
+    {"UCI_ShowWDL", true, "false", "check", "", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 

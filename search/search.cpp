@@ -1,6 +1,7 @@
 // The search driver: iterative deepening, the stop rules, the poll and the info lines.
 #include "search/search.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/io.h"
@@ -14,6 +15,7 @@
 #include "search/thread.h"
 #include "search/trans.h"
 #include "search/value.h"
+#include "search/wdl.h"
 
 search_input_t SearchInput;
 search_settings_t SearchSettings;
@@ -43,13 +45,20 @@ void print_row(int index, int bound) {
     const char* bound_text = bound == BoundUpper   ? " upperbound"
                              : bound == BoundLower ? " lowerbound"
                                                    : "";
+    // With UCI_ShowWDL the chances follow the score, before its bound.
+    char wdl_text[40] = "";
+    if (SearchSettings.show_wdl) {
+        int wdl[3];
+        wdl_from_score(row.shown_score, wdl_material(&SearchInput.root_board), wdl);
+        std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl[0], wdl[1], wdl[2]);
+    }
     if (row.shown_mate == 0) {
-        send("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld pv %s",
-             index + 1, row.shown_depth, row.shown_seldepth, row.shown_score, bound_text,
+        send("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld pv %s",
+             index + 1, row.shown_depth, row.shown_seldepth, row.shown_score, wdl_text, bound_text,
              row.shown_time_ms, static_cast<long long>(row.shown_nodes), row.shown_pv);
     } else {
-        send("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld pv %s",
-             index + 1, row.shown_depth, row.shown_seldepth, row.shown_mate, bound_text,
+        send("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld pv %s",
+             index + 1, row.shown_depth, row.shown_seldepth, row.shown_mate, wdl_text, bound_text,
              row.shown_time_ms, static_cast<long long>(row.shown_nodes), row.shown_pv);
     }
 }
@@ -103,6 +112,7 @@ void search_read_settings_impl() {
     set.delta_margin = option_get_spin("Delta Margin");
     set.qs_check_plies = option_get_spin("Quiescence Check Plies");
     set.threads = option_get_spin("Threads");
+    set.show_wdl = option_get_bool("UCI_ShowWDL");
 }
 
 // Gives a thread the root position and moves, its ordering memory empty and the first order of
@@ -317,6 +327,7 @@ void search_quit() {
 
 void search_book_move(int move) {
     search_start();
+    search_read_settings();  // the book line is printed as a search line would be
     search_thread_t* main = search_main_thread();
     best_line_t& best = main->best[0];
     best.line_move = move;

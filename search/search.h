@@ -73,6 +73,7 @@ struct search_settings_t {
     int delta_margin;    // centipawns added to the stand-pat score before comparing
     int qs_check_plies;  // quiescence plies that try quiet checks
     int threads;         // search threads, the main one included
+    bool show_wdl;       // the info lines carry win, draw and loss chances
 };
 
 // Root progress and the flags of the time rules, kept by every thread for its own root search;
