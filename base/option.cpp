@@ -54,6 +54,8 @@ option_t Options[] = {
     {"Threads", true, "1", "spin", "min 1 max 256", nullptr},
     {"Move Overhead", true, "0", "spin", "min 0 max 5000", nullptr},
     {"UCI_ShowWDL", true, "false", "check", "", nullptr},
+    {"UCI_LimitStrength", true, "false", "check", "", nullptr},
+    {"UCI_Elo", true, "1500", "spin", "min 1320 max 2000", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 

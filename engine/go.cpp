@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/io.h"
 #include "base/option.h"
@@ -83,6 +85,68 @@ std::int64_t read_int64(const word_t& word) {
 // Milliseconds in the command, seconds inside the engine.
 double read_seconds(const word_t& word) {
     return read_int(word) / 1000.0;
+}
+
+// Limited strength: for each calibrated UCI_Elo, the nodes a move may search (log 2) and the
+// spread, in centipawns, of the random bonus that lets a lesser line win. Between two rows both
+// follow the straight line (the node count on a log scale). At least StrengthLines lines are
+// searched so that there is a choice.
+struct strength_row_t {
+    int elo;
+    double log2_nodes;
+    int spread;
+};
+constexpr strength_row_t StrengthRows[] = {
+    {1320, 8.8, 230},
+    {1400, 10.0, 180},
+    {1700, 13.7, 60},
+    {2000, 17.0, 0},
+};
+constexpr int StrengthRowCount = static_cast<int>(sizeof StrengthRows / sizeof StrengthRows[0]);
+constexpr int StrengthLines = 4;
+
+void strength_at(int elo, std::int64_t* nodes, int* spread) {
+    int i = 0;
+    while (i + 2 < StrengthRowCount && elo > StrengthRows[i + 1].elo) i++;
+    const strength_row_t& a = StrengthRows[i];
+    const strength_row_t& b = StrengthRows[i + 1];
+    double t = static_cast<double>(elo - a.elo) / (b.elo - a.elo);
+    if (t < 0.0) t = 0.0;
+    if (t > 1.0) t = 1.0;
+    *nodes = static_cast<std::int64_t>(std::exp2(a.log2_nodes + t * (b.log2_nodes - a.log2_nodes)));
+    *spread = static_cast<int>(a.spread + t * (b.spread - a.spread) + 0.5);
+}
+
+// A fixed sequence of pseudo-random numbers from a seed (splitmix64): the same position at the
+// same setting always gets the same choice, on any machine.
+std::uint64_t mix64(std::uint64_t* state) {
+    std::uint64_t z = (*state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// Limited strength: one of the searched lines becomes the result. Each line's score gets a
+// random bonus of 0 .. spread centipawns and the best total wins, so that a line close behind
+// the best is often played and one far behind rarely or never.
+void strength_choose(int spread) {
+    search_thread_t* main = search_main_thread();
+    if (spread <= 0 || SearchInput.last_line <= 0) return;
+    std::uint64_t state = SearchInput.root_board.full_key ^
+                          (static_cast<std::uint64_t>(option_get_spin("UCI_Elo")) << 48);
+    int chosen = 0;
+    long long chosen_total = 0;
+    for (int i = 0; i <= SearchInput.last_line; i++) {
+        const best_line_t& line = main->best[i];
+        const long long bonus = static_cast<long long>(mix64(&state) % (spread + 1));
+        if (line.line_move == NoMove || line.line_bound == BoundNone) continue;
+        const long long total = line.line_score + bonus;
+        if (i == 0 || total > chosen_total) {
+            chosen = i;
+            chosen_total = total;
+        }
+    }
+    if (chosen != 0) std::swap(main->best[0], main->best[chosen]);
 }
 
 }  // namespace
@@ -289,11 +353,6 @@ void parse_go(const char* line) {
     SearchInput.hard_limit = limits.hard_limit;
     SearchInput.nodes_capped = limits.nodes_capped;
     SearchInput.node_cap = limits.node_cap;
-    // Under a node limit the main thread polls often enough to stop within a poll of the limit.
-    if (limits.nodes_capped && SearchInfo.poll_period > NodeLimitPollPeriod) {
-        SearchInfo.poll_period = NodeLimitPollPeriod;
-        search_main_thread()->poll_countdown = NodeLimitPollPeriod;
-    }
 
     // searchmoves: the root searches the listed moves that are legal here, each once.
     if (command.searchmove_count >= 0) {
@@ -311,6 +370,31 @@ void parse_go(const char* line) {
         }
     }
 
+    // Limited strength: a node budget per move (the smaller limit when go gives one too) and a
+    // choice among several lines.
+    int strength_spread = 0;
+    if (option_get_bool("UCI_LimitStrength")) {
+        std::int64_t budget = 0;
+        strength_at(option_get_spin("UCI_Elo"), &budget, &strength_spread);
+        if (!SearchInput.nodes_capped || SearchInput.node_cap > budget) {
+            SearchInput.nodes_capped = true;
+            SearchInput.node_cap = budget;
+        }
+        SearchInput.least_lines = StrengthLines;
+    }
+    // Under a node limit the main thread polls often enough to stop within a poll of the limit
+    // (1,024 nodes at most), and a small limit more often still, so that the nodes searched stay
+    // close to it.
+    if (SearchInput.nodes_capped) {
+        std::int64_t period = SearchInput.node_cap / 16;
+        if (period > NodeLimitPollPeriod) period = NodeLimitPollPeriod;
+        if (period < 100) period = 100;
+        if (period < SearchInfo.poll_period) {
+            SearchInfo.poll_period = static_cast<int>(period);
+            search_main_thread()->poll_countdown = SearchInfo.poll_period;
+        }
+    }
+
     // A ponder or infinite search holds its bestmove until stop or ponderhit releases it.
     protocol_begin_search(command.ponder || command.infinite);
     // The opening book comes first, unless the engine ponders or searches until told to stop.
@@ -324,6 +408,7 @@ void parse_go(const char* line) {
         search_book_move(book);
     } else {
         search();
+        strength_choose(strength_spread);
     }
     search_update_current();
     if (!protocol_end_search()) report_result();

@@ -71,7 +71,11 @@ void apply_iteration_rules(search_thread_t* thread, int depth) {
     if (in.depth_capped && thread->line_index >= in.last_line && depth >= in.depth_cap) {
         root.should_stop = true;
     }
-    if (in.nodes_capped && SearchInfo.node_count >= in.node_cap) root.should_stop = true;
+    // The node limit, like the depth limit, lets every line of the first iteration finish.
+    if (in.nodes_capped && SearchInfo.node_count >= in.node_cap &&
+        (depth >= 2 || thread->line_index >= in.last_line)) {
+        root.should_stop = true;
+    }
     if (in.clock_capped) {
         if (elapsed >= in.soft_limit && !root.score_dropped_before) root.should_stop = true;
         if (elapsed >= 0.2 * in.soft_limit && root.standout_move) root.should_stop = true;
@@ -215,7 +219,8 @@ void clear_thread(search_thread_t* thread) {
 // What every search and every book move begins with: the lines asked for and the stopwatch.
 void search_start() {
     // MultiPV is not range-checked when it is set; never search more lines than can be shown.
-    SearchInput.last_line = option_get_spin("MultiPV") - 1;
+    const int lines = option_get_spin("MultiPV");
+    SearchInput.last_line = (lines > SearchInput.least_lines ? lines : SearchInput.least_lines) - 1;
     search_main_thread()->line_index = 0;
     my_timer_reset(&SearchInfo.stopwatch);
     my_timer_start(&SearchInfo.stopwatch);
@@ -244,6 +249,7 @@ void search_clear() {
     SearchInput.hard_limit = 0.0;
     SearchInput.nodes_capped = false;
     SearchInput.node_cap = 0;
+    SearchInput.least_lines = 1;
     list_clear(&SearchInput.search_moves);
 
     SearchInfo.abortable = false;
@@ -373,7 +379,9 @@ void search_check(search_thread_t* thread) {
     if (SearchPollHook != nullptr) SearchPollHook();
 
     if (in.depth_capped && root.depth_searched > in.depth_cap) root.should_stop = true;
-    if (in.nodes_capped && info.node_count >= in.node_cap) root.should_stop = true;
+    if (in.nodes_capped && info.node_count >= in.node_cap && thread->iteration >= 2) {
+        root.should_stop = true;
+    }
     if (in.clock_capped) {
         if (info.elapsed >= in.hard_limit) root.should_stop = true;
         if (info.elapsed >= in.soft_limit && !root.score_dropped && !root.score_dropped_before &&

@@ -46,6 +46,7 @@ struct search_input_t {
     bool depth_capped;    // a depth limit applies
     int depth_cap;        // the depth limit in plies
     int last_line;        // index of the last principal-variation line to search
+    int least_lines;      // lines searched at least, whatever MultiPV says (limited strength)
     bool clock_capped;    // time limits apply
     double soft_limit;    // seconds: target time for the move
     double hard_limit;    // seconds: the search is cut off when it is reached
