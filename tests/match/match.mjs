@@ -143,7 +143,7 @@ export async function playGame({ white, black, opening = [], tc, hangMs = 5000, 
   }
 }
 
-function pgnOf(game, round) {
+export function pgnOf(game, round) {
   const tags = [
     ['Event', game.event ?? 'Osprel match'],
     ['Site', 'local'],
