@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # The plain build needs only a compiler and CMake; `make test` installs what the tests need.
 TESTS ?= OFF
 
-.PHONY: build run test clean bench-eval bench-search bench-perft perft-full match
+.PHONY: build run test clean bench-eval bench-search bench-perft bench-threads perft-full match match960
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DOSPREL_TESTS=$(TESTS)
@@ -37,6 +37,13 @@ bench-perft:
 	cmake --build build -j$(JOBS) --target osprel-tool
 	node tests/bench/perft_bench.mjs ./build/osprel-tool
 
+# Nodes per second and the time to a fixed depth at 1, 2, 4 and 8 search threads.
+THREADS_DEPTH ?= 11
+bench-threads:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS) --target osprel-tool
+	node tests/bench/threads_bench.mjs ./build/osprel-tool $(THREADS_DEPTH)
+
 # Every depth of the reference perft positions (the default test run stops at a node budget).
 perft-full:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -57,6 +64,19 @@ match:
 	node tests/match/run.mjs --engine ./build/osprel --opponents $(MATCH_OPPONENTS) \
 	    --games $(MATCH_GAMES) --tc $(MATCH_TC) --concurrency $(MATCH_CONCURRENCY) \
 	    --pgn build/match/games.pgn
+
+# The same gauntlet in Chess960: MATCH960_GAMES games per opponent from random start positions
+# (MATCH960_SEED draws them), each played with both colours, UCI_Chess960 on for every engine,
+# every move refereed by chessops.
+MATCH960_GAMES ?= 50
+MATCH960_SEED ?= 960
+match960:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS) --target osprel
+	cd tests && npm ci --silent --no-audit --no-fund
+	node tests/match/run.mjs --engine ./build/osprel --opponents $(MATCH_OPPONENTS) \
+	    --games $(MATCH960_GAMES) --tc $(MATCH_TC) --concurrency $(MATCH_CONCURRENCY) \
+	    --chess960 --seed $(MATCH960_SEED) --pgn build/match/games960.pgn
 
 # The sanitizer, fuzzing and 32-bit static builds.
 include tests/checked.mk

@@ -25,6 +25,17 @@ struct my_exit_t {
 };
 #endif
 
+// A rule that holds in every correct run, such as a record's validity (board_is_ok, pv_is_ok).
+// The sanitizer build tests it and ends the process through my_fatal when it is broken; other
+// builds do not evaluate it.
+#ifdef OSPREL_CHECKED
+#define OSPREL_CHECK(rule)         \
+    ((rule) ? static_cast<void>(0) \
+            : my_fatal("osprel_check(): %s broken at %s:%d\n", #rule, __FILE__, __LINE__))
+#else
+#define OSPREL_CHECK(rule) static_cast<void>(0)
+#endif
+
 void util_init();
 void my_random_init();
 

@@ -31,6 +31,8 @@ void board_clear(board_t* board) {
     for (int i = 0; i < 64; i++) board->contents[SquareFrom64[i]] = Vacant;
     board->side_to_move = NoColour;
     board->castle_rights = 0;
+    for (int i = 0; i < 4; i++) board->castle_rook[i] = NoSquare;
+    board->chess960 = 0;
     board->en_passant = NoSquare;
     board->halfmove_clock = 0;
 }

@@ -9,7 +9,7 @@
 
 constexpr int KeyHistorySize = 4096;
 
-// Castling right bits.
+// Castling right bits. A right's bit index (0..3, in this order) also indexes castle_rook.
 constexpr int WhiteKingSide = 1;
 constexpr int WhiteQueenSide = 2;
 constexpr int BlackKingSide = 4;
@@ -37,6 +37,13 @@ struct board_t {
     int pawn_ranks[2][16];
     int side_to_move;
     int castle_rights;
+    // Per castling right, the square of the rook it castles with (NoSquare without the right).
+    // Set up with the position and never changed by moves: a right is lost, never moved.
+    int castle_rook[4];
+    // Chess960 (Fischer random) castling: a castling move's word names the rook's square, the
+    // king taking its own rook (e1h1), as its text does; rooks and king may start on any file.
+    // Off, castling is the king's two-square step (e1g1) from e1 or e8 with corner rooks.
+    int chess960;
     // Set only when a pawn of the side to move could take en passant.
     int en_passant;
     int halfmove_clock;

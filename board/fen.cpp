@@ -26,8 +26,58 @@ static bool at_home(const board_t* board, int king, int king_square, int rook, i
     return board->contents[king_square] == king && board->contents[rook_square] == rook;
 }
 
-void board_from_fen(board_t* board, const char* fen) {
+static void add_right(board_t* board, int index, int rook) {
+    board->castle_rights |= 1 << index;
+    board->castle_rook[index] = rook;
+}
+
+// The square of the king of colour on its first rank, or NoSquare.
+static int first_rank_king(const board_t* board, int colour) {
+    const int rank = colour == White ? Rank1 : Rank8;
+    for (int file = FileA; file <= FileH; file++) {
+        if (board->contents[square_make(file, rank)] == (KingBit | colour_flag(colour))) {
+            return square_make(file, rank);
+        }
+    }
+    return NoSquare;
+}
+
+// One letter of a Chess960 castling field. False for a character that is no castling letter;
+// a letter whose king or rook is missing is dropped.
+static bool castle_960_letter(board_t* board, char c) {
+    const bool white = (c >= 'A' && c <= 'Z');
+    const int colour = white ? White : Black;
+    const char lower = static_cast<char>(white ? c - 'A' + 'a' : c);
+    if (!(lower == 'k' || lower == 'q' || (lower >= 'a' && lower <= 'h'))) return false;
+    const int king = first_rank_king(board, colour);
+    if (king == NoSquare) return true;
+    const int rook_piece = RookBit | colour_flag(colour);
+    const int rank = square_rank(king);
+    int rook = NoSquare;
+    if (lower == 'k') {
+        for (int file = FileH; file > square_file(king) && rook == NoSquare; file--) {
+            if (board->contents[square_make(file, rank)] == rook_piece)
+                rook = square_make(file, rank);
+        }
+    } else if (lower == 'q') {
+        for (int file = FileA; file < square_file(king) && rook == NoSquare; file++) {
+            if (board->contents[square_make(file, rank)] == rook_piece)
+                rook = square_make(file, rank);
+        }
+    } else {
+        const int square = square_make(file_from_char(lower), rank);
+        if (square != king && board->contents[square] == rook_piece) rook = square;
+    }
+    if (rook == NoSquare) return true;
+    const int index = 2 * colour + (rook > king ? 0 : 1);
+    // Two letters for one wing: the first one stands.
+    if ((board->castle_rights & (1 << index)) == 0) add_right(board, index, rook);
+    return true;
+}
+
+void board_from_fen(board_t* board, const char* fen, bool chess960) {
     board_clear(board);
+    board->chess960 = chess960 ? 1 : 0;
 
     // Placement, rank 8 first. Every test below fails on the terminating NUL, so reading never
     // goes past the end of the text.
@@ -69,23 +119,26 @@ void board_from_fen(board_t* board, const char* fen) {
     // rook are on their home squares.
     if (fen[p] == '-') {
         p++;
+    } else if (chess960) {
+        while (fen[p] != ' ' && fen[p] != '\0') {
+            if (!castle_960_letter(board, fen[p])) bad_fen(p);
+            p++;
+        }
     } else {
         if (fen[p] == 'K') {
-            if (at_home(board, WhiteKing, E1, WhiteRook, H1)) board->castle_rights |= WhiteKingSide;
+            if (at_home(board, WhiteKing, E1, WhiteRook, H1)) add_right(board, 0, H1);
             p++;
         }
         if (fen[p] == 'Q') {
-            if (at_home(board, WhiteKing, E1, WhiteRook, A1))
-                board->castle_rights |= WhiteQueenSide;
+            if (at_home(board, WhiteKing, E1, WhiteRook, A1)) add_right(board, 1, A1);
             p++;
         }
         if (fen[p] == 'k') {
-            if (at_home(board, BlackKing, E8, BlackRook, H8)) board->castle_rights |= BlackKingSide;
+            if (at_home(board, BlackKing, E8, BlackRook, H8)) add_right(board, 2, H8);
             p++;
         }
         if (fen[p] == 'q') {
-            if (at_home(board, BlackKing, E8, BlackRook, A8))
-                board->castle_rights |= BlackQueenSide;
+            if (at_home(board, BlackKing, E8, BlackRook, A8)) add_right(board, 3, A8);
             p++;
         }
     }
@@ -127,6 +180,53 @@ void board_from_fen(board_t* board, const char* fen) {
     board_init_list(board);
 }
 
+// The X-FEN letter of a castling right: K or Q (k or q) when its rook is the outermost one of
+// its colour on that side of the king, which is always so in standard chess, else the rook's
+// file letter.
+static char castle_letter(const board_t* board, int index) {
+    const bool white = index < 2;
+    const bool king_side = (index & 1) == 0;
+    const int rook = board->castle_rook[index];
+    const char plain = king_side ? 'k' : 'q';
+    char letter = plain;
+    if (board->chess960) {
+        const int piece = board->contents[rook];
+        for (int s = rook + (king_side ? 1 : -1); board->contents[s] != OffBoard;
+             s += king_side ? 1 : -1) {
+            if (board->contents[s] == piece)
+                letter = static_cast<char>(file_to_char(square_file(rook)));
+        }
+    }
+    return static_cast<char>(white ? letter - 'a' + 'A' : letter);
+}
+
+bool fen_is_chess960(const char* fen) {
+    // The castling field: the third space-separated field.
+    const char* p = fen;
+    for (int spaces = 0; spaces < 2; p++) {
+        if (*p == '\0') return false;
+        if (*p == ' ') spaces++;
+    }
+    bool named_kq = false;
+    for (const char* c = p; *c != ' ' && *c != '\0'; c++) {
+        if ((*c >= 'a' && *c <= 'h') || (*c >= 'A' && *c <= 'H')) return true;
+        if (*c == 'K' || *c == 'Q' || *c == 'k' || *c == 'q') named_kq = true;
+    }
+    if (!named_kq) return false;
+    // K, Q, k, q: Chess960 when a right read so has its king or rook off the standard squares.
+    board_t board;
+    board_from_fen(&board, fen, true);
+    constexpr int Standard[4] = {H1, A1, H8, A8};
+    for (int index = 0; index < 4; index++) {
+        if ((board.castle_rights & (1 << index)) == 0) continue;
+        const int king = board.piece_list[index / 2][0];
+        if (board.castle_rook[index] != Standard[index] || king != (index < 2 ? E1 : E8)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool board_to_fen(const board_t* board, char* buffer, int size) {
     if (buffer == nullptr || size < FenBufferSize) return false;
 
@@ -152,10 +252,11 @@ bool board_to_fen(const board_t* board, char* buffer, int size) {
     text[n++] = ' ';
 
     if ((board->castle_rights & 15) == 0) text[n++] = '-';
-    if ((board->castle_rights & WhiteKingSide) != 0) text[n++] = 'K';
-    if ((board->castle_rights & WhiteQueenSide) != 0) text[n++] = 'Q';
-    if ((board->castle_rights & BlackKingSide) != 0) text[n++] = 'k';
-    if ((board->castle_rights & BlackQueenSide) != 0) text[n++] = 'q';
+    for (int index = 0; index < 4; index++) {
+        if ((board->castle_rights & (1 << index)) != 0) {
+            text[n++] = castle_letter(board, index);
+        }
+    }
     text[n++] = ' ';
 
     if (board->en_passant != NoSquare && square_is_ok(board->en_passant)) {

@@ -66,6 +66,13 @@ int move_from_string(const char* text, const board_t* board) {
     int piece = board->contents[from];
     if ((piece & (WhitePawnBit | BlackPawnBit)) != 0 && to == board->en_passant) {
         move |= KindEnPassant;
+    } else if ((piece & KingBit) != 0 && board->chess960) {
+        for (int i = 0; i < 4; i++) {
+            if ((board->castle_rights & (1 << i)) != 0 && board->castle_rook[i] == to &&
+                board->contents[to] == (piece ^ KingBit ^ RookBit)) {
+                move |= KindCastle;
+            }
+        }
     } else if ((piece & KingBit) != 0 && (to - from == 2 || to - from == -2)) {
         move |= KindCastle;
     }

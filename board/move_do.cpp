@@ -10,9 +10,10 @@
 
 namespace {
 
-// The castling rights a move keeps when it leaves or reaches a square: everything, except that
-// the king's and rooks' home squares drop the rights that depend on them. Both the origin's and
-// the destination's entry apply, so capturing a rook at home also ends that right.
+// In standard chess, the castling rights a move keeps when it leaves or reaches a square:
+// everything, except that the king's and rooks' home squares drop the rights that depend on
+// them. Both the origin's and the destination's entry apply, so capturing a rook at home also
+// ends that right. Chess960 boards work the rights out from their own rook squares instead.
 int CastleKeep[256];
 
 // When the key history is full, this many of the most recent keys are kept.
@@ -157,26 +158,52 @@ void move_piece(board_t* board, int from, int to, int piece) {
     }
 }
 
-// The rook's squares of a castling move, found from the king's destination.
-void castle_rook(int king_to, int* rook_from, int* rook_to) {
-    switch (king_to) {
-        case G1:
-            *rook_from = H1;
-            *rook_to = F1;
-            break;
-        case C1:
-            *rook_from = A1;
-            *rook_to = D1;
-            break;
-        case G8:
-            *rook_from = H8;
-            *rook_to = F8;
-            break;
-        default:  // C8
-            *rook_from = A8;
-            *rook_to = D8;
-            break;
+// Castling moves the king and the rook at once. Their squares may overlap (in Chess960 the king
+// may land where its rook stood, or stand still), so both men are lifted before either is set
+// down; each keeps its list index. Undone by the same call with the squares swapped.
+template <bool Update>
+void castle_pieces(board_t* board, int king_from, int king_to, int rook_from, int rook_to) {
+    const int king = board->contents[king_from];
+    const int rook = board->contents[rook_from];
+    const int colour = piece_colour(king);
+    const int king_index = board->list_index[king_from];
+    const int rook_index = board->list_index[rook_from];
+
+    board->contents[king_from] = Vacant;
+    board->contents[rook_from] = Vacant;
+    board->list_index[king_from] = -1;
+    board->list_index[rook_from] = -1;
+    board->contents[king_to] = king;
+    board->contents[rook_to] = rook;
+    board->list_index[king_to] = king_index;
+    board->list_index[rook_to] = rook_index;
+    board->piece_list[colour][king_index] = king_to;
+    board->piece_list[colour][rook_index] = rook_to;
+
+    if (Update) {
+        const int moves[2][3] = {{PieceTo12[king], king_from, king_to},
+                                 {PieceTo12[rook], rook_from, rook_to}};
+        for (const auto& m : moves) {
+            const int from64 = SquareTo64[m[1]];
+            const int to64 = SquareTo64[m[2]];
+            board->pst_opening += Pst[m[0]][to64][PstOpening] - Pst[m[0]][from64][PstOpening];
+            board->pst_endgame += Pst[m[0]][to64][PstEndgame] - Pst[m[0]][from64][PstEndgame];
+        }
+        board->full_key ^= hash_piece_key(king, king_from) ^ hash_piece_key(king, king_to) ^
+                           hash_piece_key(rook, rook_from) ^ hash_piece_key(rook, rook_to);
     }
+}
+
+// The castling rights a move ends on a Chess960 board: both of its colour's when the king moves,
+// and a rook's own right when the rook leaves its square or is taken there.
+int castle_rights_lost_960(const board_t* board, int from, int to, int piece) {
+    int lost = 0;
+    if (piece_is_king(piece)) lost |= piece_colour(piece) == White ? 3 : 12;
+    for (int i = 0; i < 4; i++) {
+        const int rook = board->castle_rook[i];
+        if (rook == from || rook == to) lost |= 1 << i;
+    }
+    return board->castle_rights & lost;
 }
 
 }  // namespace
@@ -215,9 +242,10 @@ void move_do(board_t* board, int move, undo_t* undo) {
     board->side_to_move = opp;
     board->full_key ^= Random64[RandomTurn];
 
-    int rights = board->castle_rights & CastleKeep[from] & CastleKeep[to];
-    board->full_key ^= Castle64[board->castle_rights ^ rights];
-    board->castle_rights = rights;
+    const int lost = board->chess960 ? castle_rights_lost_960(board, from, to, piece)
+                                     : board->castle_rights & ~(CastleKeep[from] & CastleKeep[to]);
+    board->full_key ^= Castle64[lost];
+    board->castle_rights ^= lost;
 
     if (board->en_passant != NoSquare) {
         board->full_key ^= hash_ep_key(board->en_passant);
@@ -243,7 +271,7 @@ void move_do(board_t* board, int move, undo_t* undo) {
 
     int kind = move_kind(move);
     int capture_square = kind == KindEnPassant ? (to ^ 16) : to;
-    int captured = board->contents[capture_square];
+    int captured = kind == KindCastle ? Vacant : board->contents[capture_square];
     if (captured != Vacant) {
         undo->had_capture = true;
         undo->taken_square = capture_square;
@@ -264,14 +292,11 @@ void move_do(board_t* board, int move, undo_t* undo) {
         while (pos > 0 && board->contents[list[pos - 1]] < promoted) pos--;
         add_piece<true>(board, to, promoted, pos);
         board->last_capture_to = to;
+    } else if (kind == KindCastle) {
+        castle_pieces<true>(board, from, move_castle_king_to(move),
+                            move_castle_rook_from(move, board), move_castle_rook_to(move));
     } else {
         move_piece<true>(board, from, to, piece);
-    }
-
-    if (kind == KindCastle) {
-        int rook_from, rook_to;
-        castle_rook(to, &rook_from, &rook_to);
-        move_piece<true>(board, rook_from, rook_to, RookBit | (me + 1));
     }
 }
 
@@ -286,10 +311,8 @@ void move_undo(board_t* board, int move, const undo_t* undo) {
         remove_piece<false>(board, to, piece);
         add_piece<false>(board, from, PawnMake[me], undo->pawn_index);
     } else if (kind == KindCastle) {
-        int rook_from, rook_to;
-        castle_rook(to, &rook_from, &rook_to);
-        move_piece<false>(board, rook_to, rook_from, RookBit | (me + 1));
-        move_piece<false>(board, to, from, piece);
+        castle_pieces<false>(board, move_castle_king_to(move), from, move_castle_rook_to(move),
+                             move_castle_rook_from(move, board));
     } else {
         move_piece<false>(board, to, from, piece);
     }

@@ -28,7 +28,7 @@ struct undo_t {
     std::uint64_t saved_material_sig;
 };
 
-// Fills the table of castling rights each square keeps.
+// Fills the table of castling rights each square keeps in standard chess.
 void move_do_init();
 
 // Every move and null move pushes the previous key onto the board's key history. The history is

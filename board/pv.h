@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-constexpr int PvCapacity = 256;
+// Heights of the search run 0 .. HeightLimit - 1 from the root, so no line is longer.
+constexpr int HeightLimit = 256;
+constexpr int PvCapacity = HeightLimit;
 // The shortest buffer pv_to_string accepts.
 constexpr int PvStringMin = 512;
 

@@ -10,6 +10,8 @@
 #include "base/util.h"
 #include "board/board.h"
 #include "board/list.h"
+#include "board/move.h"
+#include "board/square.h"
 #include "movegen/move_legal.h"
 
 // Books are addressed with 64-bit file offsets on every build (see _FILE_OFFSET_BITS).
@@ -120,7 +122,12 @@ int book_move(const board_t* board) {
     gen_legal_moves(&list, &copy);
     for (int i = 0; i < list.length; i++) {
         int move = list.moves[i];
-        if ((move & 0xFFF) == chosen) return move;
+        if ((move & 0xFFF) == chosen || book_move_code(move, board) == chosen) return move;
     }
     return 0;
+}
+
+int book_move_code(int move, const board_t* board) {
+    if (!move_is_castle(move)) return move & 0xFFF;
+    return move_make(move_from(move), move_castle_rook_from(move, board));
 }

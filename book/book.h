@@ -21,8 +21,13 @@ void book_init();
 // Opens the file for the rest of the run; a file that cannot be opened, or that is no regular
 // file, simply means no book.
 void book_open(const char* path);
-// A legal move of the board chosen from the book, or 0 when the book has none.
+// A legal move of the board chosen from the book, or 0 when the book has none. Castling is
+// found under both of its book forms: the king taking its own rook (e1h1, as books are written)
+// and, from books of earlier versions of this program, the king's two-square step (e1g1).
 int book_move(const board_t* board);
+// The move field a book stores for a move of the board: its two squares, castling as the king
+// taking its own rook (e1h1, e1a1, e8h8, e8a8), a promotion without its piece.
+int book_move_code(int move, const board_t* board);
 
 // Number of whole entries of the open book (0 without a book).
 int book_entry_count_get();

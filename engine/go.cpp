@@ -328,7 +328,7 @@ void run_perft(int depth) {
         total += count;
     }
     if (depth < 1) total = 1;
-    send("");
+    send("%s", "");
     send("Nodes searched: %llu", static_cast<unsigned long long>(total));
 }
 

@@ -94,6 +94,7 @@ void play_moves(const char* text) {
         if (!list_contain(&legal, move)) return;
         undo_t undo;
         move_do(board, move, &undo);
+        OSPREL_CHECK(board_is_ok(board));
 
         while (*p == ' ') p++;
     }
@@ -104,11 +105,12 @@ void play_moves(const char* text) {
 void on_position(char* line) {
     char* fen = std::strstr(line, "fen ");
     char* moves = std::strstr(line, "moves ");
+    const bool chess960 = option_get_bool("UCI_Chess960");
     if (fen != nullptr) {
         if (moves != nullptr) moves[-1] = '\0';
-        board_from_fen(&SearchInput.root_board, fen + 4);
+        board_from_fen(&SearchInput.root_board, fen + 4, chess960);
     } else {
-        board_from_fen(&SearchInput.root_board, StartFen);
+        board_from_fen(&SearchInput.root_board, StartFen, chess960);
     }
     if (moves != nullptr) play_moves(moves + 6);
 }

@@ -5,6 +5,7 @@
 #include "board/move_do.h"
 #include "board/piece.h"
 #include "board/square.h"
+#include "movegen/move_gen.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ inline int relative_rank(int square, int colour) {
 }
 
 // Plays a castling move and keeps it when the rook (or the king's leaving) gives check.
-void add_castle_if_check(list_t* list, board_t* board, int from, int to, int me, int king) {
-    const int move = move_make_flags(from, to, KindCastle);
+void add_castle_if_check(list_t* list, board_t* board, int move, int king) {
+    const int me = board->side_to_move;
     undo_t undo;
     move_do(board, move, &undo);
     const bool check = is_attacked(board, king, me);
@@ -131,26 +132,11 @@ void gen_quiet_checks(list_t* list, board_t* board) {
     }
 
     // Castling whose rook lands on a checking square, king side first.
-    const int rights = board->castle_rights;
-    if (me == White) {
-        if ((rights & WhiteKingSide) != 0 && contents[F1] == Vacant && contents[G1] == Vacant &&
-            !is_attacked(board, F1, Black)) {
-            add_castle_if_check(list, board, E1, G1, me, king);
-        }
-        if ((rights & WhiteQueenSide) != 0 && contents[D1] == Vacant && contents[C1] == Vacant &&
-            contents[B1] == Vacant && !is_attacked(board, D1, Black)) {
-            add_castle_if_check(list, board, E1, C1, me, king);
-        }
-    } else {
-        if ((rights & BlackKingSide) != 0 && contents[F8] == Vacant && contents[G8] == Vacant &&
-            !is_attacked(board, F8, White)) {
-            add_castle_if_check(list, board, E8, G8, me, king);
-        }
-        if ((rights & BlackQueenSide) != 0 && contents[D8] == Vacant && contents[C8] == Vacant &&
-            contents[B8] == Vacant && !is_attacked(board, D8, White)) {
-            add_castle_if_check(list, board, E8, C8, me, king);
-        }
-    }
+    list_t castles;
+    castles.length = 0;
+    append_castling_moves(&castles, board);
+    for (int i = 0; i < castles.length; i++)
+        add_castle_if_check(list, board, castles.moves[i], king);
 }
 
 bool move_is_check(int move, board_t* board) {

@@ -1,6 +1,8 @@
 #include "movegen/move_evasion.h"
 
+#include "board/attack.h"
 #include "board/move.h"
+#include "board/move_do.h"
 #include "board/piece.h"
 #include "board/square.h"
 #include "movegen/move_gen.h"
@@ -19,6 +21,25 @@ bool step_leaves_along_line(const board_t* board, int king, int inc, int opp) {
     while (board->contents[square] == Vacant) square -= inc;
     const int piece = board->contents[square];
     return (piece & colour_flag(opp)) != 0 && (piece & IncMask[inc + IncOffset]) != 0;
+}
+
+// Whether square lies strictly between the king and the checker on the checking line.
+bool ep_on_line(int king, int step, int checker, int square) {
+    for (int to = king + step; to != checker; to += step) {
+        if (to == square) return true;
+    }
+    return false;
+}
+
+// Whether the king is safe once the en-passant capture is played, tried on a scratch copy of
+// the board (the position is rare enough that the copy costs nothing measurable).
+bool en_passant_is_safe(const board_t* board, int move) {
+    static thread_local board_t scratch;
+    board_copy(&scratch, board);
+    const int me = board->side_to_move;
+    undo_t undo;
+    move_do(&scratch, move, &undo);
+    return !is_attacked(&scratch, scratch.piece_list[me][0], colour_opp(me));
 }
 
 // Adds the moves of the knights, bishops, rooks and queens that reach to (the king, entry 0 of
@@ -101,6 +122,20 @@ bool generate_evasions(list_t* list, const board_t* board, const attack_t* attac
             if (legal && (is_pinned(board, from, me) || is_pinned(board, checker, me))) continue;
             if (stop) return true;
             list_add(list, move_make_flags(from, ep, KindEnPassant));
+        }
+    }
+
+    // 4b. En passant onto the checking line: the pawn lands between the king and the slider,
+    // which blocks the check (8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3: e4xd3 shields b5 from f1). Two
+    // men leave their squares at once, so legality is settled by playing the move.
+    if (ep != NoSquare && step != 0 && ep_on_line(king, step, checker, ep)) {
+        for (int side : PawnSides) {
+            const int from = ep - forward + side;
+            if (contents[from] != pawn) continue;
+            const int move = move_make_flags(from, ep, KindEnPassant);
+            if (legal && !en_passant_is_safe(board, move)) continue;
+            if (stop) return true;
+            list_add(list, move);
         }
     }
 

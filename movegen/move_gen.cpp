@@ -135,7 +135,65 @@ void add_pawn_move(list_t* list, int from, int to) {
     }
 }
 
+namespace {
+
+constexpr int CastleRankSteps[2] = {-1, +1};
+
+// Whether square is attacked by colour once the castling king and rook have left their squares:
+// the two stand on the square's rank, so only a rook or queen along that rank can be uncovered.
+bool castle_square_attacked(const board_t* board, int square, int colour, int king, int rook) {
+    if (is_attacked(board, square, colour)) return true;
+    for (const int inc : CastleRankSteps) {
+        int s = square + inc;
+        while (board->contents[s] == Vacant || s == king || s == rook) s += inc;
+        const int piece = board->contents[s];
+        if ((piece & colour_flag(colour)) != 0 && (piece & RookBit) != 0) return true;
+    }
+    return false;
+}
+
+// Squares from a to b, both included, hold nothing but the castling king and rook.
+bool castle_path_empty(const board_t* board, int a, int b, int king, int rook) {
+    const int low = a < b ? a : b;
+    const int high = a < b ? b : a;
+    for (int s = low; s <= high; s++) {
+        if (s != king && s != rook && board->contents[s] != Vacant) return false;
+    }
+    return true;
+}
+
+void append_castling_960(list_t* list, const board_t* board) {
+    const int me = board->side_to_move;
+    const int opp = colour_opp(me);
+    const int king = board->piece_list[me][0];
+    for (int wing = 0; wing < 2; wing++) {
+        const int index = 2 * me + wing;
+        if ((board->castle_rights & (1 << index)) == 0) continue;
+        const int rook = board->castle_rook[index];
+        const int rank = square_rank(king);
+        const int king_to = square_make(wing == 0 ? FileG : FileC, rank);
+        const int rook_to = square_make(wing == 0 ? FileF : FileD, rank);
+        if (!castle_path_empty(board, king, king_to, king, rook) ||
+            !castle_path_empty(board, rook, rook_to, king, rook)) {
+            continue;
+        }
+        const int step = king_to >= king ? 1 : -1;
+        bool safe = true;
+        for (int s = king; safe; s += step) {
+            if (castle_square_attacked(board, s, opp, king, rook)) safe = false;
+            if (s == king_to) break;
+        }
+        if (safe) list_add(list, move_make_flags(king, rook, KindCastle));
+    }
+}
+
+}  // namespace
+
 void append_castling_moves(list_t* list, const board_t* board) {
+    if (board->chess960) {
+        append_castling_960(list, board);
+        return;
+    }
     const int* contents = board->contents;
     const int rights = board->castle_rights;
     if (board->side_to_move == White) {

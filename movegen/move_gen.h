@@ -24,6 +24,9 @@ void add_pawn_move(list_t* list, int from, int to);
 void add_promote(list_t* list, int move);
 
 // Appends the castling moves whose rights are present, whose squares between king and rook are
-// empty and whose crossed square is not attacked. Whether the king stands in check or lands on an
-// attacked square is left to the caller and to the legality test.
+// empty and whose crossed square is not attacked, king side first. Whether the king stands in
+// check or lands on an attacked square is left to the caller and to the legality test. On a
+// Chess960 board the moves appended are fully legal: every square the king and rook cross or
+// reach is empty but for those two men, and none the king stands on, crosses or reaches is
+// attacked once both have left their squares.
 void append_castling_moves(list_t* list, const board_t* board);

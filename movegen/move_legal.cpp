@@ -46,7 +46,7 @@ void keep_legal(list_t* list, board_t* board) {
         if (move_is_en_passant(move)) {
             legal = pseudo_is_legal(move, board);
         } else if (from == king) {
-            legal = !is_attacked(board, to, opp);
+            legal = !is_attacked(board, move_is_castle(move) ? move_castle_king_to(move) : to, opp);
         } else {
             if (from != last_from) {
                 last_from = from;
@@ -94,7 +94,9 @@ bool pseudo_is_legal(int move, board_t* board) {
     }
 
     // The king (castling included) must not land on an attacked square.
-    if (piece_is_king(board->contents[from])) return !is_attacked(board, to, opp);
+    if (piece_is_king(board->contents[from])) {
+        return !is_attacked(board, move_is_castle(move) ? move_castle_king_to(move) : to, opp);
+    }
 
     // Any other man may leave its square unless it shields the king, and then only along the
     // line of the pin, on the same side of the king.

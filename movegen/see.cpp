@@ -109,6 +109,8 @@ int exchange_best_gain(exchange_list_t lists[2], const board_t* board, int colou
 }  // namespace
 
 int see_move(int move, const board_t* board) {
+    // The king lands on a square no enemy attacks, and nothing is taken.
+    if (move_is_castle(move)) return 0;
     const int to = move_to(move);
     const int from = move_from(move);
     const int me = (board->contents[from] & 3) - 1;

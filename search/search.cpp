@@ -33,12 +33,17 @@ struct search_abort {};
 // Raised when the main thread's search ends, for the helpers to unwind at their next look.
 std::atomic<bool> HelpersStop{false};
 
-// True when a limit or a stop command says the search must end now. Before the first root
-// search has completed nothing but quit can end it, so that a move is always known.
+// True when a limit or a stop command says the search must end now. Once the first root search
+// has completed, every stop rule may end it. Before that only stop and the hard limit do: a
+// search that cannot finish its first iteration in time (a position full of promotions and
+// checks can need millions of quiescence nodes at depth 1) plays the best root move scored so
+// far rather than lose on time.
 bool must_stop() {
+    const search_info_t& info = SearchInfo;
     const search_root_t& root = search_main_thread()->root;
-    return SearchInfo.abortable &&
-           (SearchInfo.stop_seen || (root.should_stop && !SearchInput.until_stop));
+    if (info.stop_seen) return true;
+    if (SearchInput.until_stop) return false;
+    return info.abortable ? root.should_stop : info.hard_limit_passed;
 }
 void print_row(int index, int bound) {
     const report_row_t& row = ReportLines[index];
@@ -254,6 +259,7 @@ void search_clear() {
 
     SearchInfo.abortable = false;
     SearchInfo.stop_seen = false;
+    SearchInfo.hard_limit_passed = false;
     SearchInfo.poll_period = PollPeriod;
     SearchInfo.last_info_time = 0.0;
     SearchInfo.node_count = 0;
@@ -279,7 +285,8 @@ void search() {
         int kept = 0;
         for (int i = 0; i < in.root_moves.length; i++) {
             const int move = in.root_moves.moves[i];
-            if (list_contain(&in.search_moves, move)) in.root_moves.moves[kept++] = move;
+            if (list_contain(&in.search_moves, move))
+                in.root_moves.moves[kept++] = static_cast<std::uint16_t>(move);
         }
         in.root_moves.length = kept;
     }
@@ -315,6 +322,13 @@ void search() {
     } catch (const search_abort&) {
         if (helpers > 0) stop_helpers();
         search_update_current();
+        // Cut off before any root move had a score: the first of the ordered root moves.
+        best_line_t& best = main->best[0];
+        if (best.line_move == NoMove && main->root.ranked_moves.length > 0) {
+            best.line_move = main->root.ranked_moves.moves[0];
+            best.line_pv[0] = static_cast<std::uint16_t>(best.line_move);
+            best.line_pv[1] = NoMove;
+        }
     } catch (...) {
         // Anything else leaving the search (a test harness turning an exit into an exception)
         // must not leave the poll believing it still has somewhere to unwind to, nor helpers
@@ -383,7 +397,10 @@ void search_check(search_thread_t* thread) {
         root.should_stop = true;
     }
     if (in.clock_capped) {
-        if (info.elapsed >= in.hard_limit) root.should_stop = true;
+        if (info.elapsed >= in.hard_limit) {
+            root.should_stop = true;
+            info.hard_limit_passed = true;
+        }
         if (info.elapsed >= in.soft_limit && !root.score_dropped && !root.score_dropped_before &&
             root.current_number == 0) {
             root.should_stop = true;
@@ -418,6 +435,7 @@ void search_update_best(search_thread_t* thread) {
     search_update_current();
     const int line = thread->line_index;
     const best_line_t& best = thread->best[line];
+    OSPREL_CHECK(pv_is_ok(best.line_pv));
 
     report_row_t row;
     row.shown_mate = value_to_mate(best.line_score);

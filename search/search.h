@@ -18,18 +18,16 @@
 #include "base/util.h"
 #include "board/board.h"
 #include "board/list.h"
+#include "board/pv.h"
 #include "eval/eval.h"
 #include "search/sort.h"
 
 constexpr int DeepestIteration = 63;       // the last iteration depth
-constexpr int HeightLimit = 256;           // heights run 0 .. 255
 constexpr int MaxLines = 10;               // principal variations a search can show
 constexpr int PollPeriod = 10000;          // nodes between two polls of the main thread
 constexpr int HelperPollPeriod = 1024;     // nodes between two looks of a helper at the stop flag
 constexpr int NodeLimitPollPeriod = 1024;  // the main thread's poll period under a node limit
 constexpr int MaxThreads = 256;            // the largest "Threads" value
-
-static_assert(KillerPlies == HeightLimit, "one killer row per height");
 
 // Bound of a root line's score, as shown in the info multipv lines.
 constexpr int BoundNone = 0;
@@ -127,6 +125,7 @@ struct search_info_t {
     bool abort_point;         // the driver is ready to catch an abort (a search is running)
     bool abortable;           // the first root search of this go has completed
     bool stop_seen;           // a stop command arrived during the search
+    bool hard_limit_passed;   // the poll found the hard time limit reached
     int poll_period;          // nodes between two search_check calls
     double last_info_time;    // elapsed seconds when the last once-a-second line was printed
     my_timer_t stopwatch;     // started when the search starts

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int PvSize = HeightLimit;
 constexpr int TableDepthNone = -127;  // depth of a bare move hint, below every real search
 
 int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, int depth, int height,
@@ -114,7 +113,7 @@ void try_null_move(search_thread_t* thread, board_t* board, int alpha, int beta,
     const int me = board->side_to_move;
     result->outcome = NullNone;
     undo_t undo;
-    std::uint16_t null_pv[PvSize];
+    std::uint16_t null_pv[HeightLimit];
     move_do_null(board, &undo);
     const int null_value =
         -search_node(thread, board, -beta, -beta + 1, depth - 1 - set.null_depth_cut, height + 1,
@@ -129,7 +128,7 @@ void try_null_move(search_thread_t* thread, board_t* board, int alpha, int beta,
         attack_set(&attack, board);
         sort_t sort;
         sort_init(&sort, &thread->memory, board, &attack, vdepth, height, hash_move);
-        std::uint16_t child_pv[PvSize];
+        std::uint16_t child_pv[HeightLimit];
         int vbest = ScoreNone;
         int vbest_move = NoMove;
         int valpha = alpha;
@@ -174,6 +173,7 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
     }
 
     search_enter_node(thread, pv, height);
+    OSPREL_CHECK(depth_is_ok(depth) && height_is_ok(height));
 
     if (board_is_repetition(board) || recog_draw(&thread->cache, board)) return 0;
 
@@ -213,10 +213,10 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
 
     int best = ScoreNone;
     int best_move = NoMove;
-    std::uint16_t played[256];
+    std::uint16_t played[MoveListCapacity];
     int searched = 0;
     undo_t undo;
-    std::uint16_t child_pv[PvSize];
+    std::uint16_t child_pv[HeightLimit];
     sort_t sort;
 
     // Null move: if passing still fails high, the position is good enough to cut without
@@ -242,7 +242,7 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
     // Internal iterative deepening: a principal node without a table move finds one with a
     // shallower search of itself.
     if (depth >= 3 && node_kind == PrincipalNode && hash_move == NoMove) {
-        std::uint16_t scratch_pv[PvSize];
+        std::uint16_t scratch_pv[HeightLimit];
         const int d = std::min(depth / 2, depth - 2);
         const int value = search_node(thread, board, alpha, beta, d, height, scratch_pv, node_kind);
         if (value <= alpha)
@@ -387,6 +387,7 @@ int search_full_root(search_thread_t* thread, list_t* list, board_t* board, int 
     best_line_t& best_line = thread->best[line];
     search_root_t& root = thread->root;
     const bool main = thread->id == 0;
+    OSPREL_CHECK(board_is_ok(board) && list_is_ok(list) && depth_is_ok(depth));
 
     // Aspiration window around the last iteration's score, unless several lines are wanted
     // or there is no score to centre it on.
@@ -406,7 +407,7 @@ int search_full_root(search_thread_t* thread, list_t* list, board_t* board, int 
     int alpha_now = alpha;
 
     const bool single_reply = board_is_check(board) && list->length == 1;
-    std::uint16_t child_pv[PvSize];
+    std::uint16_t child_pv[HeightLimit];
     undo_t undo;
 
     for (int i = 0; i < list->length; i++) {
@@ -452,6 +453,7 @@ int search_full_root(search_thread_t* thread, list_t* list, board_t* board, int 
             }
         }
         move_undo(board, move, &undo);
+        OSPREL_CHECK(board_is_ok(board) && pv_is_ok(child_pv));
 
         int score = value;
         if (value <= alpha_now)

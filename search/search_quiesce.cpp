@@ -1,6 +1,7 @@
 // The quiescence search.
 #include "search/search_quiesce.h"
 
+#include "base/util.h"
 #include "board/attack.h"
 #include "board/move.h"
 #include "board/move_do.h"
@@ -87,6 +88,7 @@ int search_quiescence(search_thread_t* thread, board_t* board, int alpha, int be
                       int height, std::uint16_t pv[]) {
     const search_settings_t& set = SearchSettings;
     search_enter_node(thread, pv, height);
+    OSPREL_CHECK(height_is_ok(height));
 
     if (board_is_repetition(board) || recog_draw(&thread->cache, board)) return 0;
 

@@ -11,7 +11,8 @@ struct search_thread_t;
 
 // Fail-soft alpha-beta over captures, queen promotions and checks with a stand-pat score,
 // mate-distance pruning, draw detection and full check evasion; no transposition table.
-// depth is 0 when called from the full-width search. pv receives the line (256 words at least).
+// depth is 0 when called from the full-width search. pv receives the line (HeightLimit words at
+// least).
 int search_quiescence(search_thread_t* thread, board_t* board, int alpha, int beta, int depth,
                       int height, std::uint16_t pv[]);
 

@@ -43,8 +43,8 @@ int history_slot(int move, const board_t* board) {
     return piece12 * 4096 + move_from64(move) * 64 + move_to64(move);
 }
 
-bool ply_is_ok(int ply) {
-    return ply >= 0 && ply < KillerPlies;
+bool height_in_rows(int height) {
+    return height >= 0 && height < HeightLimit;
 }
 
 // Most valuable victim first, then least valuable attacker; promotions without a capture come
@@ -189,9 +189,9 @@ bool is_killer(const sort_t* sort, int move) {
 }  // namespace
 
 void sort_clear(sort_memory_t* memory) {
-    for (int ply = 0; ply < KillerPlies; ply++) {
-        memory->killers[ply][0] = NoMove;
-        memory->killers[ply][1] = NoMove;
+    for (int height = 0; height < HeightLimit; height++) {
+        memory->killers[height][0] = NoMove;
+        memory->killers[height][1] = NoMove;
     }
     for (int i = 0; i < HistoryIndexCount; i++) {
         memory->history_score[i] = 0;
@@ -201,24 +201,24 @@ void sort_clear(sort_memory_t* memory) {
 }
 
 void sort_init(sort_t* sort, sort_memory_t* memory, board_t* board, const attack_t* attack,
-               int depth_left, int ply, int hash_move) {
+               int depth_left, int height, int hash_move) {
     (void)depth_left;
     sort->memory = memory;
-    sort->ply = ply;
+    sort->height = height;
     sort->hash_move = hash_move;
     sort->position = board;
     sort->checkers = attack;
-    // A ply outside the killer rows (which the search's height limit rules out) has no killers.
-    bool rows = ply_is_ok(ply);
-    sort->killer_a = rows ? memory->killers[ply][0] : NoMove;
-    sort->killer_b = rows ? memory->killers[ply][1] : NoMove;
-    sort->killer_c = rows && ply >= 3 ? memory->killers[ply - 2][0] : NoMove;
-    sort->killer_d = rows && ply >= 3 ? memory->killers[ply - 2][1] : NoMove;
+    // A height outside the killer rows (which the search's height limit rules out) has no killers.
+    bool rows = height_in_rows(height);
+    sort->killer_a = rows ? memory->killers[height][0] : NoMove;
+    sort->killer_b = rows ? memory->killers[height][1] : NoMove;
+    sort->killer_c = rows && height >= 3 ? memory->killers[height - 2][0] : NoMove;
+    sort->killer_d = rows && height >= 3 ? memory->killers[height - 2][1] : NoMove;
     sort->history_value = HistoryCertain;
     sort->set_aside.length = 0;
     if (attack->checker_count > 0) {
         gen_legal_evasions(&sort->current, board, attack);
-        note_moves(memory, &sort->current, board, ply, hash_move);
+        note_moves(memory, &sort->current, board, height, hash_move);
         list_sort(&sort->current);
         sort->next_stage = StartEvasions + 1;
         sort->screen = ScreenAsIs;
@@ -274,7 +274,7 @@ int sort_next(sort_t* sort) {
 
 void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool checks) {
     sort->memory = nullptr;
-    sort->ply = 0;
+    sort->height = 0;
     sort->hash_move = NoMove;
     sort->killer_a = sort->killer_b = sort->killer_c = sort->killer_d = NoMove;
     sort->history_value = HistoryCertain;
@@ -312,10 +312,10 @@ int sort_next_qs(sort_t* sort) {
     }
 }
 
-void note_moves(const sort_memory_t* memory, list_t* list, const board_t* board, int ply,
+void note_moves(const sort_memory_t* memory, list_t* list, const board_t* board, int height,
                 int hash_move) {
     if (list->length < 2) return;
-    bool rows = ply_is_ok(ply);
+    bool rows = height_in_rows(height);
     for (int i = 0; i < list->length; i++) {
         int move = list->moves[i];
         int score;
@@ -329,13 +329,13 @@ void note_moves(const sort_memory_t* memory, list_t* list, const board_t* board,
             } else {
                 score = capture_order(move, board) + ScoreGoodCapture;
             }
-        } else if (rows && move == memory->killers[ply][0]) {
+        } else if (rows && move == memory->killers[height][0]) {
             score = ScoreKillerA;
-        } else if (rows && move == memory->killers[ply][1]) {
+        } else if (rows && move == memory->killers[height][1]) {
             score = ScoreKillerB;
-        } else if (rows && ply >= 3 && move == memory->killers[ply - 2][0]) {
+        } else if (rows && height >= 3 && move == memory->killers[height - 2][0]) {
             score = ScoreKillerC;
-        } else if (rows && ply >= 3 && move == memory->killers[ply - 2][1]) {
+        } else if (rows && height >= 3 && move == memory->killers[height - 2][1]) {
             score = ScoreKillerD;
         } else {
             score = quiet_score(memory, move, board);
@@ -344,11 +344,11 @@ void note_moves(const sort_memory_t* memory, list_t* list, const board_t* board,
     }
 }
 
-void good_move(sort_memory_t* memory, int move, const board_t* board, int depth_left, int ply) {
+void good_move(sort_memory_t* memory, int move, const board_t* board, int depth_left, int height) {
     if (move_is_tactical(move, board)) return;
-    if (ply_is_ok(ply) && memory->killers[ply][0] != move) {
-        memory->killers[ply][1] = memory->killers[ply][0];
-        memory->killers[ply][0] = static_cast<std::uint16_t>(move);
+    if (height_in_rows(height) && memory->killers[height][0] != move) {
+        memory->killers[height][1] = memory->killers[height][0];
+        memory->killers[height][0] = static_cast<std::uint16_t>(move);
     }
     int slot = history_slot(move, board);
     if (slot < 0) return;

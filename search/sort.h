@@ -1,6 +1,6 @@
 // Move ordering. A staged iterator hands the search one move at a time, the likeliest cut-off
 // first, and generates the moves stage by stage so that an early cut-off saves the rest of the
-// generation. The ordering memory it draws on (killer moves per ply and history counts of quiet
+// generation. The ordering memory it draws on (killer moves per height and history counts of quiet
 // moves) is learnt during one search and reset at the start of the next.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/list.h"
+#include "board/pv.h"
 
 // What an iterator does when its current list runs out: the codes stored in StageSequence.
 enum : int {
@@ -45,8 +46,6 @@ enum : int {
     ScreenQsCheck = 9,        // checks that lose material are dropped
 };
 
-// Killer rows: one per distance from the root (the search's heights run 0 .. 255).
-constexpr int KillerPlies = 256;
 // 12 piece kinds x 64 origins x 64 destinations.
 constexpr int HistoryIndexCount = 12 * 64 * 64;
 // No history entry may reach this value: the tables are halved first.
@@ -56,8 +55,8 @@ constexpr int HistoryCertain = 16384;
 
 // The ordering memory of one search thread, learnt during a search and forgotten at the next.
 struct sort_memory_t {
-    // The two most recent quiet moves that caused a cut-off at each ply; slot 0 is the newer.
-    std::uint16_t killers[KillerPlies][2];
+    // The two most recent quiet moves that caused a cut-off at each height; slot 0 is the newer.
+    std::uint16_t killers[HeightLimit][2];
     // Growing with the square of the depth at which a quiet move was best.
     std::uint16_t history_score[HistoryIndexCount];
     // How often a quiet move was good when it was searched, out of how often it was searched.
@@ -71,11 +70,11 @@ extern const int StageSequence[15];
 // The iterator of one search node, kept in the caller's frame. It may be abandoned at any time.
 struct sort_t {
     sort_memory_t* memory;  // the searching thread's killers and history
-    int ply;
+    int height;
     int hash_move;
-    int killer_a;  // killers of this ply
+    int killer_a;  // killers of this height
     int killer_b;
-    int killer_c;  // killers of two plies earlier (the same side to move), from ply 3 on
+    int killer_c;  // killers of two heights earlier (the same side to move), from height 3 on
     int killer_d;
     int next_stage;     // index into StageSequence
     int screen;         // test for the moves of current
@@ -92,9 +91,9 @@ void sort_clear(sort_memory_t* memory);
 
 // Full-width iterator. In check it hands out the legal evasions, best first; otherwise the hash
 // move, winning and equal captures, killers, quiet moves by history, then losing captures.
-// depth_left plays no part in the ordering. ply must lie in 0..255.
+// depth_left plays no part in the ordering. height must lie in 0 .. HeightLimit - 1.
 void sort_init(sort_t* sort, sort_memory_t* memory, board_t* board, const attack_t* attack,
-               int depth_left, int ply, int hash_move);
+               int depth_left, int height, int hash_move);
 // The next legal move, or NoMove when there is none left.
 int sort_next(sort_t* sort);
 
@@ -105,14 +104,14 @@ int sort_next_qs(sort_t* sort);
 
 // Writes an ordering score into every entry of a ready list (root moves, evasions), to be sorted
 // with list_sort. A list of fewer than two moves is left alone.
-void note_moves(const sort_memory_t* memory, list_t* list, const board_t* board, int ply,
+void note_moves(const sort_memory_t* memory, list_t* list, const board_t* board, int height,
                 int hash_move);
 
 // The history updates read the moving man from the origin square: call them while the move is
 // not made. Tactical moves are ignored.
 //
-// The move was best (or refuted the node) at this depth and ply: a killer and more history.
-void good_move(sort_memory_t* memory, int move, const board_t* board, int depth_left, int ply);
+// The move was best (or refuted the node) at this depth and height: a killer and more history.
+void good_move(sort_memory_t* memory, int move, const board_t* board, int depth_left, int height);
 // The quiet move was searched and was, or was not, good enough.
 void history_good(sort_memory_t* memory, int move, const board_t* board);
 void history_bad(sort_memory_t* memory, int move, const board_t* board);

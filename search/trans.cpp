@@ -1,5 +1,7 @@
 #include "search/trans.h"
 
+#include <cstring>
+
 #include "base/io.h"
 #include "base/option.h"
 #include "base/util.h"
@@ -13,6 +15,13 @@ constexpr int DepthNone = -128;
 constexpr int HashDefaultMb = 16;
 constexpr int HashMinMb = 4;
 constexpr int HashMaxMb = 1024;
+
+// Counts a slot taken over by the current generation. The count is only shown (hashfull), so
+// threads add to it without a lock-prefixed operation and may now and then lose an addition.
+void fresh_count_add(trans* table) {
+    table->fresh_count.store(table->fresh_count.load(std::memory_order_relaxed) + 1,
+                             std::memory_order_relaxed);
+}
 
 void trans_set_ages(trans* table) {
     for (int g = 0; g < GenerationCount; g++) {
@@ -55,6 +64,31 @@ trans_slot* cluster_of(trans* table, std::uint64_t key) {
     return &table->slots[static_cast<std::uint32_t>(key) & table->index_mask];
 }
 
+// Several search threads share the table without a lock. Each reads and writes a slot whole,
+// word by word with relaxed atomic accesses (plain moves on x86), working on its own copy in
+// between: two threads storing at once may leave a slot with words of both, which is harmless,
+// because every move taken from the table is tested for legality before it is played and a
+// wrong bound only costs search quality.
+using slot_word = std::uintptr_t;
+constexpr int SlotWords = sizeof(trans_slot) / sizeof(slot_word);
+static_assert(sizeof(trans_slot) % sizeof(slot_word) == 0, "a slot is a whole number of words");
+
+trans_slot slot_load(const trans_slot* slot) {
+    slot_word words[SlotWords];
+    const auto* source = reinterpret_cast<const slot_word*>(slot);
+    for (int i = 0; i < SlotWords; i++) words[i] = __atomic_load_n(&source[i], __ATOMIC_RELAXED);
+    trans_slot copy;
+    std::memcpy(&copy, words, sizeof copy);
+    return copy;
+}
+
+void slot_save(trans_slot* slot, const trans_slot& copy) {
+    slot_word words[SlotWords];
+    std::memcpy(words, &copy, sizeof copy);
+    auto* target = reinterpret_cast<slot_word*>(slot);
+    for (int i = 0; i < SlotWords; i++) __atomic_store_n(&target[i], words[i], __ATOMIC_RELAXED);
+}
+
 }  // namespace
 
 trans* const Trans = &TransTable;
@@ -66,7 +100,7 @@ void trans_init(trans* table) {
     table->index_mask = 0;
     table->current_gen = 0;
     trans_set_ages(table);
-    table->fresh_count = 0;
+    table->fresh_count.store(0, std::memory_order_relaxed);
 }
 
 std::uint32_t trans_cluster_count(int megabytes) {
@@ -101,14 +135,14 @@ void trans_free(trans* table) {
 void trans_clear(trans* table) {
     table->current_gen = 0;
     trans_set_ages(table);
-    table->fresh_count = 0;
+    table->fresh_count.store(0, std::memory_order_relaxed);
     for (std::uint32_t i = 0; i < table->slot_count; i++) slot_clear(&table->slots[i]);
 }
 
 void trans_inc_date(trans* table) {
     table->current_gen = (table->current_gen + 1) % GenerationCount;
     trans_set_ages(table);
-    table->fresh_count = 0;
+    table->fresh_count.store(0, std::memory_order_relaxed);
 }
 
 void trans_store(trans* table, std::uint64_t key, int move, int depth, int low, int high) {
@@ -119,12 +153,14 @@ void trans_store(trans* table, std::uint64_t key, int move, int depth, int low, 
     trans_slot* victim = nullptr;
     int victim_score = 0;
 
+    trans_slot victim_copy;
     for (int i = 0; i < ClusterSize; i++) {
-        trans_slot* slot = &cluster[i];
+        trans_slot copy = slot_load(&cluster[i]);
+        trans_slot* slot = &copy;
         if (slot->key_check == check) {
             // Same position: refresh it, keeping each part unless the new one is at least as deep.
             if (slot->gen != gen) {
-                table->fresh_count++;
+                fresh_count_add(table);
                 slot->gen = gen;
             }
             if (trans_endgame || slot->top_depth < depth) slot->top_depth = depth_store(depth);
@@ -140,17 +176,21 @@ void trans_store(trans* table, std::uint64_t key, int move, int depth, int low, 
                 slot->high_depth = depth_store(depth);
                 slot->high_bound = bound_store(high);
             }
+            slot_save(&cluster[i], copy);
             return;
         }
         // Oldest generation first, then the shallowest; the first of equals.
         int score = table->gen_age[slot->gen % GenerationCount] * 256 - slot->top_depth;
         if (victim == nullptr || score > victim_score) {
-            victim = slot;
+            victim = &cluster[i];
+            victim_copy = copy;
             victim_score = score;
         }
     }
 
-    if (victim->gen != gen) table->fresh_count++;
+    trans_slot* target = victim;
+    victim = &victim_copy;
+    if (victim->gen != gen) fresh_count_add(table);
     const std::int8_t stored_depth = depth_store(depth);
     victim->key_check = check;
     victim->gen = gen;
@@ -162,6 +202,7 @@ void trans_store(trans* table, std::uint64_t key, int move, int depth, int low, 
     victim->high_depth = high < +ScoreInfinite ? stored_depth : static_cast<std::int8_t>(DepthNone);
     victim->low_bound = bound_store(low);
     victim->high_bound = bound_store(high);
+    slot_save(target, victim_copy);
 }
 
 bool trans_retrieve(trans* table, std::uint64_t key, int* move, int* low_depth, int* high_depth,
@@ -170,11 +211,14 @@ bool trans_retrieve(trans* table, std::uint64_t key, int* move, int* low_depth, 
     const std::uint32_t check = key_check_of(key);
     trans_slot* cluster = cluster_of(table, key);
     for (int i = 0; i < ClusterSize; i++) {
-        trans_slot* slot = &cluster[i];
+        trans_slot copy = slot_load(&cluster[i]);
+        const trans_slot* slot = &copy;
         if (slot->key_check != check) continue;
         // A position found again belongs to this search: it should not be the next victim.
-        if (slot->gen != table->current_gen)
-            slot->gen = static_cast<std::uint8_t>(table->current_gen);
+        if (copy.gen != table->current_gen) {
+            copy.gen = static_cast<std::uint8_t>(table->current_gen);
+            slot_save(&cluster[i], copy);
+        }
         *move = slot->hint_move;
         *low_depth = slot->low_depth;
         *high_depth = slot->high_depth;
@@ -188,6 +232,7 @@ bool trans_retrieve(trans* table, std::uint64_t key, int* move, int* low_depth, 
 void trans_stats(const trans* table) {
     double full = table->slot_count == 0
                       ? 0.0
-                      : double(table->fresh_count) / double(table->slot_count) * 1000.0;
+                      : double(table->fresh_count.load(std::memory_order_relaxed)) /
+                            double(table->slot_count) * 1000.0;
     send("info hashfull %.0f", full);
 }

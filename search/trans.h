@@ -4,6 +4,7 @@
 // and are replaced, within a cluster of four consecutive slots, oldest and shallowest first.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // One table entry. Depths are plies in 8 bits, -128 meaning "nothing stored"; a missing bound
@@ -35,7 +36,8 @@ struct trans {
     std::uint32_t index_mask;
     int current_gen;
     int gen_age[GenerationCount];
-    std::uint32_t fresh_count;  // slots taken over by the current generation (for hashfull)
+    // Slots taken over by the current generation (for hashfull).
+    std::atomic<std::uint32_t> fresh_count;
 };
 
 // The engine's one table.

@@ -4,14 +4,17 @@
 // must keep them, since one entry serves the position at any height).
 #pragma once
 
+#include "board/pv.h"
+
 // Scores lie in -ScoreInfinite .. +ScoreInfinite; the two ends also mark a missing bound in the
 // hash table.
 constexpr int ScoreInfinite = 30000;
 // Being mated at the root scores -ScoreMate; a mate given h plies from the root scores
 // ScoreMate - h.
 constexpr int ScoreMate = 30000;
-// Any score beyond +/-MateZone is a mate score: no search line is longer than 256 plies.
-constexpr int MateZone = ScoreMate - 256;
+// Any score beyond +/-MateZone is a mate score: no search line is longer than
+// HeightLimit plies.
+constexpr int MateZone = ScoreMate - HeightLimit;
 // "No score yet": deliberately outside the score range.
 constexpr int ScoreNone = -32767;
 

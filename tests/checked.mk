@@ -1,5 +1,5 @@
 # The checked builds, included by the root Makefile; each builds into its own directory.
-.PHONY: sanitize fuzz fuzz-build static32 static32-test
+.PHONY: sanitize tsan fuzz fuzz-build static32 static32-test
 
 # AddressSanitizer and UndefinedBehaviorSanitizer: the unit and end-to-end tests on a checked
 # build (build-asan). tests/run-all.sh runs this as part of the default test run.
@@ -7,6 +7,13 @@ sanitize:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DOSPREL_SANITIZE=ON -DOSPREL_TESTS=ON
 	cmake --build build-asan -j$(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j$(JOBS) -LE 'oracle|match'
+
+# ThreadSanitizer: the engine searching with several threads, over the protocol (build-tsan).
+# tests/run-all.sh runs this as part of the default test run.
+tsan:
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DOSPREL_TSAN=ON -DOSPREL_TESTS=OFF
+	cmake --build build-tsan -j$(JOBS) --target osprel
+	OSPREL_BIN=$(CURDIR)/build-tsan/osprel OSPREL_SLOW=4 node --test tests/uci/threads.test.mjs
 
 # libFuzzer targets (clang): `make fuzz` runs each of them for FUZZ_SECONDS seconds.
 FUZZ_SECONDS ?= 60

@@ -24,9 +24,11 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The checked builds, each in its own directory: the unit and end-to-end tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer; the fuzz targets replaying their committed
+# AddressSanitizer and UndefinedBehaviorSanitizer; searches with several threads under
+# ThreadSanitizer; the fuzz targets replaying their committed
 # corpus; the 32-bit static executables running the end-to-end tests.
 make --no-print-directory sanitize JOBS="$jobs"
+make --no-print-directory tsan JOBS="$jobs"
 make --no-print-directory fuzz-build JOBS="$jobs"
 ctest --test-dir build-fuzz --output-on-failure -j"$jobs" -L fuzz
 make --no-print-directory static32-test JOBS="$jobs"

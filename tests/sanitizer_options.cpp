@@ -8,3 +8,7 @@ extern "C" const char* __asan_default_options() {
 extern "C" const char* __ubsan_default_options() {
     return "exitcode=86:print_stacktrace=1";
 }
+
+extern "C" const char* __tsan_default_options() {
+    return "exitcode=86:halt_on_error=1";
+}

@@ -148,8 +148,8 @@ int bench(int argc, char** argv) {
         char move[16];
         move_to_string(search_main_thread()->best[0].line_move, move, sizeof move);
         index++;
-        std::fprintf(out, "position %2d nodes %10lld bestmove %-6s %s\n", index,
-                     static_cast<long long>(nodes), move, fen);
+        std::fprintf(out, "position %2d nodes %10lld time %7.0f bestmove %-6s %s\n", index,
+                     static_cast<long long>(nodes), seconds * 1000.0, move, fen);
         std::fflush(out);
         total_nodes += nodes;
         total_seconds += seconds;

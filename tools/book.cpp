@@ -79,7 +79,7 @@ int book_show(const char* path, const char* fen) {
     }
 
     board_t board;
-    board_from_fen(&board, fen);
+    tool_board_from_fen(&board, fen, false);
     std::vector<book_entry_rec> found;
     for (int i = count > 0 ? first_index_of(board.full_key) : 0; i < count; i++) {
         read_entry(&entry, i);
@@ -204,10 +204,10 @@ int move_from_san(const std::string& text, board_t* board) {
     gen_legal_moves(&list, board);
 
     if (san == "O-O" || san == "0-0" || san == "O-O-O" || san == "0-0-0") {
-        int file = san.size() == 3 ? FileG : FileC;
+        const bool king_side = san.size() == 3;
         for (int i = 0; i < list.length; i++) {
             int move = list.moves[i];
-            if (move_is_castle(move) && square_file(move_to(move)) == file) return move;
+            if (move_is_castle(move) && move_castle_is_king_side(move) == king_side) return move;
         }
         return NoMove;
     }
@@ -336,7 +336,7 @@ int book_make(int argc, char** argv) {
                 // A promotion is written without its piece field so that the engine plays it
                 // (as a queen); an under-promotion cannot be written that way and is left out.
                 if (!move_is_under_promote(move)) {
-                    book_stat& s = stats[{board.full_key, move & 0xFFF}];
+                    book_stat& s = stats[{board.full_key, book_move_code(move, &board)}];
                     s.count++;
                     s.weight += points;
                 }

@@ -35,7 +35,8 @@ bool is_fen_field(const char* text, int index) {
         case 1:
             return std::strcmp(text, "w") == 0 || std::strcmp(text, "b") == 0;
         case 2:
-            return std::strcmp(text, "-") == 0 || std::strspn(text, "KQkq") == std::strlen(text);
+            return std::strcmp(text, "-") == 0 ||
+                   std::strspn(text, "KQkqABCDEFGHabcdefgh") == std::strlen(text);
         case 3:
             return std::strcmp(text, "-") == 0 ||
                    (std::strlen(text) == 2 && text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' &&
@@ -86,7 +87,7 @@ int fen_command(int argc, char** argv) {
     }
 
     board_t board;
-    board_from_fen(&board, fen.c_str());
+    tool_board_from_fen(&board, fen.c_str(), false);
 
     int status = 0;
     for (int i = next; i < argc; i++) {

@@ -40,7 +40,7 @@ int key_command(int argc, char** argv) {
     if (fen.empty()) fen = StartFen;
 
     board_t board;
-    board_from_fen(&board, fen.c_str());
+    tool_board_from_fen(&board, fen.c_str(), false);
 
     for (int rank = Rank8; rank >= Rank1; rank--) {
         std::printf("  %c ", rank_to_char(rank));

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "base/option.h"
+#include "board/board.h"
+#include "board/fen.h"
 #include "engine/init.h"
 #include "engine/protocol.h"
 #include "tools/tool.h"
@@ -30,6 +32,12 @@ void usage() {
 
 tool_command::tool_command(const char* name, const char* usage_text, tool_fn fn, bool searches) {
     if (CommandCount < 64) Commands[CommandCount++] = {name, usage_text, fn, searches};
+}
+
+void tool_board_from_fen(board_t* board, const char* fen, bool force960) {
+    const bool chess960 = force960 || fen_is_chess960(fen);
+    board_from_fen(board, fen, chess960);
+    if (chess960) std::printf("castling Chess960: X-FEN and Shredder-FEN read, king takes rook\n");
 }
 
 void tool_init(bool searches) {

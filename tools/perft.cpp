@@ -98,8 +98,9 @@ std::uint64_t perft_node(board_t* board, int depth, const perft_options& options
 
 int perft_command(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: osprel-tool perft DEPTH [FEN] [--divide] [--bulk] [--check]\n");
+        std::fprintf(
+            stderr,
+            "usage: osprel-tool perft DEPTH [FEN] [--divide] [--bulk] [--check] [--chess960]\n");
         return 2;
     }
     char* end = nullptr;
@@ -111,6 +112,7 @@ int perft_command(int argc, char** argv) {
     const int depth = static_cast<int>(depth_value);
     perft_options options;
     bool divide = false;
+    bool chess960 = false;
     std::string fen;
     for (int i = 2; i < argc; i++) {
         if (std::strcmp(argv[i], "--divide") == 0) {
@@ -119,6 +121,8 @@ int perft_command(int argc, char** argv) {
             options.bulk = true;
         } else if (std::strcmp(argv[i], "--check") == 0) {
             options.check = true;
+        } else if (std::strcmp(argv[i], "--chess960") == 0) {
+            chess960 = true;
         } else if (argv[i][0] == '-' && argv[i][1] == '-') {
             std::fprintf(stderr, "perft: unknown option %s\n", argv[i]);
             return 2;
@@ -130,7 +134,7 @@ int perft_command(int argc, char** argv) {
     }
 
     static board_t board;  // zeroed, so that the record compares byte for byte
-    board_from_fen(&board, fen.empty() ? StartFen : fen.c_str());
+    tool_board_from_fen(&board, fen.empty() ? StartFen : fen.c_str(), chess960);
 
     const double start = now_real();
     const std::uint64_t nodes = perft_node(&board, depth, options, divide);
@@ -142,6 +146,6 @@ int perft_command(int argc, char** argv) {
     return 0;
 }
 
-tool_command reg("perft", "DEPTH [FEN] [--divide] [--bulk] [--check]", perft_command);
+tool_command reg("perft", "DEPTH [FEN] [--divide] [--bulk] [--check] [--chess960]", perft_command);
 
 }  // namespace

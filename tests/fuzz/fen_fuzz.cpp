@@ -3,7 +3,8 @@
 // board. The same line then goes through the dispatcher as "position fen ..." and as
 // "position ...", so that the command's cutting of the line and its moves are exercised too.
 // Every board set up, before and after the moves, must be consistent in itself and with the
-// move generators.
+// move generators. All of it runs twice, in standard chess and in Chess960 (where the castling
+// field may name rooks by their files).
 #include <string>
 
 #include "board/board.h"
@@ -29,7 +30,7 @@ void check_board(const board_t* position) {
         char fen[FenBufferSize];
         FUZZ_CHECK(board_to_fen(position, fen, sizeof fen));
         std::memset(&board, 0, sizeof board);
-        board_from_fen(&board, fen);
+        board_from_fen(&board, fen, position->chess960 != 0);
         std::uint32_t random_state = 1;
         ok = check_node(&board, &random_state, &failure);
     }
@@ -41,10 +42,10 @@ void check_board(const board_t* position) {
     FUZZ_CHECK(ok);
 }
 
-void check_fen(const char* text) {
+void check_fen(const char* text, bool chess960) {
     board_t board;
     try {
-        board_from_fen(&board, text);
+        board_from_fen(&board, text, chess960);
     } catch (const my_exit_t& end) {
         FUZZ_CHECK(end.status == 1);
         fuzz_check_exit(end);
@@ -56,7 +57,7 @@ void check_fen(const char* text) {
     FUZZ_CHECK(board_to_fen(&board, written, sizeof written));
     board_t again;
     try {
-        board_from_fen(&again, written);
+        board_from_fen(&again, written, chess960);
     } catch (const my_exit_t& end) {
         std::fprintf(stderr, "the written FEN is refused: %s\n%s", written, end.message);
         FUZZ_CHECK(false);
@@ -82,21 +83,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string line(reinterpret_cast<const char*>(data), size);
     line = line.substr(0, line.find_first_of(std::string("\n\0", 2)));
 
-    check_fen(line.c_str());
+    for (const bool chess960 : {false, true}) {
+        check_fen(line.c_str(), chess960);
 
-    // Once as the FEN of the command, once as the whole rest of the line (start position,
-    // moves, a "fen " somewhere further on).
-    for (const char* prefix : {"position fen ", "position "}) {
-        std::string command = prefix + line;
-        try {
-            handle_command(&command[0]);
-        } catch (const my_exit_t& end) {
-            FUZZ_CHECK(end.status == 1);
-            fuzz_check_exit(end);
-            continue;
+        std::string option = "setoption name UCI_Chess960 value ";
+        option += chess960 ? "true" : "false";
+        handle_command(&option[0]);
+        // Once as the FEN of the command, once as the whole rest of the line (start position,
+        // moves, a "fen " somewhere further on).
+        for (const char* prefix : {"position fen ", "position "}) {
+            std::string command = prefix + line;
+            try {
+                handle_command(&command[0]);
+            } catch (const my_exit_t& end) {
+                FUZZ_CHECK(end.status == 1);
+                fuzz_check_exit(end);
+                continue;
+            }
+            // The position reached after the listed moves.
+            check_board(&SearchInput.root_board);
         }
-        // The position reached after the listed moves.
-        check_board(&SearchInput.root_board);
     }
     return 0;
 }

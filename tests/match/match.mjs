@@ -1,8 +1,9 @@
 // Plays games between two UCI engines the way a GUI does: the runner keeps both clocks, sends
-// `position startpos moves ...` and `go wtime btime winc binc`, and a rules library referees every
-// move. Illegal moves, crashes, time forfeits and hangs lose the game with their reason.
-import { Chess } from 'chess.js';
+// `position startpos moves ...` (in Chess960, `position fen <start> moves ...`) and `go wtime
+// btime winc binc`, and a rules library referees every move. Illegal moves, crashes, time
+// forfeits and hangs lose the game with their reason.
 import { appendFileSync, writeFileSync } from 'node:fs';
+import { Chess960Referee, StandardReferee } from './referee.mjs';
 import { UciEngine } from './uci-engine.mjs';
 
 // Balanced opening lines, each played once with each colour.
@@ -60,25 +61,70 @@ export function lastScore(lines) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Plays one game; returns { result, reason, moves, times, scores, white, black }.
-// delayMs: held back before each bestmove is accepted and charged to the mover's clock, as a
-// network between engine and server would.
-export async function playGame({ white, black, opening = [], tc, hangMs = 5000, marginMs = 50, delayMs = 0 }) {
+// A small seeded generator (mulberry32), so that a match's Chess960 start positions can be
+// drawn again.
+export function seededRandom(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+// The back rank of Chess960 start position n (0..959) in the standard numbering, where 518 is
+// the standard start: bishops on light and dark squares, the queen, the knights, then rook,
+// king, rook on the three files left.
+export function chess960BackRank(n) {
+  const rank = Array(8).fill(null);
+  const free = () => rank.map((p, i) => (p ? -1 : i)).filter((i) => i >= 0);
+  rank[2 * (n % 4) + 1] = 'B';
+  n = Math.floor(n / 4);
+  rank[2 * (n % 4)] = 'B';
+  n = Math.floor(n / 4);
+  rank[free()[n % 6]] = 'Q';
+  n = Math.floor(n / 6);
+  const knights = [[0, 1], [0, 2], [0, 3], [0, 4], [1, 2], [1, 3], [1, 4], [2, 3], [2, 4], [3, 4]][n];
+  const f = free();
+  rank[f[knights[0]]] = 'N';
+  rank[f[knights[1]]] = 'N';
+  const [a, k, h] = free();
+  rank[a] = 'R';
+  rank[k] = 'K';
+  rank[h] = 'R';
+  return rank.join('');
+}
+
+// The FEN of Chess960 start position n, its castling field in Shredder-FEN (the rooks' files,
+// HAha) or, with xfen, in X-FEN (KQkq).
+export function chess960Fen(n, xfen = false) {
+  const back = chess960BackRank(n);
+  const files = [...back].map((p, i) => (p === 'R' ? 'abcdefgh'[i] : '')).filter(Boolean);
+  const castling = xfen ? 'KQkq' : files[1].toUpperCase() + files[0].toUpperCase() + files[1] + files[0];
+  return `${back.toLowerCase()}/pppppppp/8/8/8/8/PPPPPPPP/${back} w ${castling} - 0 1`;
+}
+
+// Plays one game; returns { result, reason, moves, times, scores, white, black }. With startFen
+// the game is Chess960 from that position (both engines must have UCI_Chess960 on), refereed by
+// chessops. delayMs: held back before each bestmove is accepted and charged to the mover's clock,
+// as a network between engine and server would.
+export async function playGame({ white, black, opening = [], startFen = null, tc, hangMs = 5000, marginMs = 50, delayMs = 0 }) {
   const overheadOf = (e) => Number(e.options?.['Move Overhead'] ?? 0);
   const engines = [white, black];
-  const chess = new Chess();
-  const moves = [];
+  const referee = startFen ? new Chess960Referee(startFen) : new StandardReferee();
+  const moves = referee.moves;
   const times = [];
   const scores = [];
   const records = [];
   for (const m of opening) {
-    chess.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
-    moves.push(m);
+    if (!referee.play(m)) throw new Error(`opening move ${m} is not legal`);
     times.push(null);
     scores.push(null);
   }
   const clock = [tc.baseMs, tc.baseMs];
-  const finish = (result, reason) => ({ result, reason, moves, times, scores, records, fen: chess.fen() });
+  const finish = (result, reason) => ({ result, reason, moves, times, scores, records, fen: referee.fen(), referee });
   const lose = (side, reason) => finish(side === 0 ? '0-1' : '1-0', reason);
 
   for (const e of engines) {
@@ -93,16 +139,13 @@ export async function playGame({ white, black, opening = [], tc, hangMs = 5000, 
   }
 
   while (true) {
-    if (chess.isCheckmate()) return lose(chess.turn() === 'w' ? 0 : 1, 'checkmate');
-    if (chess.isStalemate()) return finish('1/2-1/2', 'stalemate');
-    if (chess.isInsufficientMaterial()) return finish('1/2-1/2', 'insufficient material');
-    if (chess.isThreefoldRepetition()) return finish('1/2-1/2', 'threefold repetition');
-    if (chess.isDrawByFiftyMoves()) return finish('1/2-1/2', 'fifty-move rule');
+    const over = referee.end();
+    if (over) return finish(over.result, over.reason);
     if (moves.length >= MAX_PLIES) return finish('1/2-1/2', 'adjudicated: game too long');
 
-    const side = chess.turn() === 'w' ? 0 : 1;
+    const side = referee.turn();
     const engine = engines[side];
-    engine.send(moves.length ? `position startpos moves ${moves.join(' ')}` : 'position startpos');
+    engine.send(referee.positionCommand());
     const remaining = clock[side];
     engine.send(`go wtime ${clock[0]} btime ${clock[1]} winc ${tc.incMs} binc ${tc.incMs}`);
     const started = process.hrtime.bigint();
@@ -123,21 +166,7 @@ export async function playGame({ white, black, opening = [], tc, hangMs = 5000, 
     clock[side] = Math.max(0, remaining - Math.round(elapsed)) + tc.incMs;
 
     const text = answer.line.split(/\s+/)[1] ?? '';
-    let played = null;
-    if (/^[a-h][1-8][a-h][1-8][nbrq]?$/.test(text)) {
-      try {
-        played = chess.move({ from: text.slice(0, 2), to: text.slice(2, 4), promotion: text[4] });
-      } catch {
-        played = null;
-      }
-      // chess.js accepts a promotion letter on a non-promotion move; a real GUI would not.
-      if (played && text.length === 5 && !played.promotion) {
-        chess.undo();
-        played = null;
-      }
-    }
-    if (!played) return lose(side, `${engine.name} played an illegal move: ${answer.line}`);
-    moves.push(text);
+    if (!referee.play(text)) return lose(side, `${engine.name} played an illegal move: ${answer.line}`);
     times.push(elapsed);
     scores.push(lastScore(answer.before));
   }
@@ -153,11 +182,12 @@ export function pgnOf(game, round) {
     ['Result', game.result],
     ['Termination', game.reason],
     ['TimeControl', game.tcText],
+    ...(game.referee?.pgnTags() ?? []),
   ];
-  const chess = new Chess();
+  const sans = game.referee?.sans() ?? [];
   const parts = [];
   game.moves.forEach((m, i) => {
-    const san = chess.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] }).san;
+    const san = sans[i] ?? m;
     const number = i % 2 === 0 ? `${i / 2 + 1}. ` : '';
     // The mover's score and depth before the time, as GUIs write them: {+0.35/12 0.123s}.
     const sc = game.scores?.[i];
@@ -203,9 +233,16 @@ export function parseTc(text) {
 }
 
 // Plays `games` games between the engine under test and one opponent, alternating colours over
-// the opening lines, `concurrency` games at a time. Each game gets fresh engine processes.
-// delayMs: the reply delay of playGame, for both engines.
-export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgnPath = null, log = () => {}, delayMs = 0 }) {
+// the opening lines, `concurrency` games at a time. Each game gets fresh engine processes. With
+// chess960 the games start from Chess960 positions drawn with the seeded random(), each one
+// played once with each colour, with UCI_Chess960 on for both engines. delayMs: the reply delay
+// of playGame, for both engines.
+export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgnPath = null, log = () => {}, chess960 = false, random = Math.random, delayMs = 0 }) {
+  const starts = [];
+  if (chess960) {
+    for (let i = 0; i < Math.ceil(games / 2); i++) starts.push(chess960Fen(Math.floor(random() * 960), random() < 0.5));
+  }
+  const withChess960 = (options) => (chess960 ? { ...options, UCI_Chess960: 'true' } : options);
   const results = [];
   let next = 0;
   const pgn = [];
@@ -215,10 +252,11 @@ export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgn
   const worker = async () => {
     while (next < games) {
       const index = next++;
-      const opening = OPENINGS[Math.floor(index / 2) % OPENINGS.length];
+      const opening = chess960 ? [] : OPENINGS[Math.floor(index / 2) % OPENINGS.length];
+      const startFen = chess960 ? starts[Math.floor(index / 2)] : null;
       const testIsWhite = index % 2 === 0;
-      const a = new UciEngine(test.path, { name: test.name, options: test.options });
-      const b = new UciEngine(opponent.path, { name: opponent.name, options: opponent.options });
+      const a = new UciEngine(test.path, { name: test.name, options: withChess960(test.options) });
+      const b = new UciEngine(opponent.path, { name: opponent.name, options: withChess960(opponent.options) });
       let game;
       try {
         const startErrors = [];
@@ -234,7 +272,7 @@ export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgn
           const loser = startErrors[0].who === 'test' ? (testIsWhite ? 0 : 1) : (testIsWhite ? 1 : 0);
           game = { result: loser === 0 ? '0-1' : '1-0', reason: startErrors[0].reason, moves: [], times: [], scores: [], records: [] };
         } else {
-          game = await playGame({ white, black, opening, tc, delayMs });
+          game = await playGame({ white, black, opening, startFen, tc, delayMs });
         }
         game.whiteName = white.name;
         game.blackName = black.name;
@@ -252,10 +290,13 @@ export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgn
         ? r.includes('illegal') ? 'illegal' : r.includes('crash') || r.includes('failed to start') ? 'crash'
           : r.includes('on time') ? 'forfeit' : r.includes('hung') ? 'hang' : null
         : null;
+      game.event = chess960 ? 'Osprel Chess960 match' : undefined;
       results[index] = game;
       pgn[index] = pgnOf(game, index + 1);
       if (pgnPath) appendFileSync(pgnPath, pgn[index] + '\n');
-      log(`game ${index + 1}/${games}: ${game.whiteName} - ${game.blackName} ${game.result} (${game.reason})`);
+      delete game.referee;
+      const from = startFen ? ` from ${startFen}` : '';
+      log(`game ${index + 1}/${games}: ${game.whiteName} - ${game.blackName} ${game.result} (${game.reason})${from}`);
     }
   };
   await Promise.all(Array.from({ length: Math.min(concurrency, games) }, worker));

@@ -1,15 +1,18 @@
 // Command-line match runner: a gauntlet of the engine under test against real engines.
 //   node tests/match/run.mjs [--engine PATH] [--opponents LIST] [--games N] [--tc BASE+INC]
 //                            [--concurrency N] [--pgn FILE] [--test-option NAME=VALUE ...]
-//                            [--reply-delay MS]
+//                            [--chess960] [--seed N] [--reply-delay MS]
 // LIST is comma-separated: "stockfish" (full strength), "stockfish@1500" (UCI_LimitStrength with
-// that UCI_Elo), "ethereal". The exit status is 1 when the engine under test lost any game by an
-// illegal move, a crash, a time forfeit or a hang. --reply-delay holds every bestmove of both
-// engines back by MS milliseconds and charges them to the mover's clock (a network's lag).
+// that UCI_Elo), "ethereal", "self" (the engine under test with its default options, so that
+// --test-option Threads=4 against "self" measures what four threads gain). The exit status is 1
+// when the engine under test lost any game by an illegal move, a crash, a time forfeit or a hang.
+// With --chess960 the games start from random Chess960 positions (seeded by --seed), each played
+// with both colours and refereed by chessops. --reply-delay holds every bestmove of both engines
+// back by MS milliseconds and charges them to the mover's clock (a network's lag).
 import { existsSync, mkdirSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { formatTable, formatTimeReport, parseTc, runMatch, timeReport } from './match.mjs';
+import { formatTable, formatTimeReport, parseTc, runMatch, seededRandom, timeReport } from './match.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -23,8 +26,9 @@ function findProgram(names) {
   return null;
 }
 
-export function opponentFrom(choice) {
+export function opponentFrom(choice, enginePath) {
   const [kind, elo] = choice.split('@');
+  if (kind === 'self') return { name: 'Osprel (defaults)', path: enginePath, options: {} };
   if (kind === 'stockfish') {
     const path = findProgram(['stockfish']);
     const options = { Hash: 16, Threads: 1 };
@@ -46,6 +50,8 @@ function parseArgs(argv) {
     concurrency: 2,
     pgn: null,
     testOptions: {},
+    chess960: false,
+    seed: 960,
     delayMs: 0,
   };
   for (let i = 0; i < argv.length; i++) {
@@ -57,6 +63,8 @@ function parseArgs(argv) {
     else if (a === '--tc') args.tc = v();
     else if (a === '--concurrency') args.concurrency = parseInt(v(), 10);
     else if (a === '--pgn') args.pgn = resolve(v());
+    else if (a === '--chess960') args.chess960 = true;
+    else if (a === '--seed') args.seed = parseInt(v(), 10);
     else if (a === '--reply-delay') args.delayMs = parseInt(v(), 10);
     else if (a === '--test-option') {
       const text = v();
@@ -74,17 +82,21 @@ async function main() {
   const rows = [];
   const all = [];
   for (const choice of args.opponents.split(',')) {
-    const opponent = opponentFrom(choice);
+    const opponent = opponentFrom(choice, args.engine);
     if (!opponent.path) throw new Error(`${choice} is not installed`);
     let pgnPath = null;
     if (args.pgn) {
       mkdirSync(dirname(args.pgn), { recursive: true });
       pgnPath = args.pgn.replace(/(\.pgn)?$/, `-${choice.replace('@', '')}.pgn`);
     }
+    const variant = args.chess960 ? ' of Chess960' : '';
     const delay = args.delayMs > 0 ? `, ${args.delayMs} ms reply delay` : '';
     const options = Object.entries(test.options).map(([k, v]) => `${k}=${v}`).join(' ');
-    console.log(`== ${test.name}${options ? ` (${options})` : ''} vs ${opponent.name}: ${args.games} games at ${tc.text}${delay}, ${args.concurrency} at a time`);
-    const s = await runMatch({ test, opponent, games: args.games, tc, concurrency: args.concurrency, pgnPath, log: console.log, delayMs: args.delayMs });
+    console.log(`== ${test.name}${options ? ` (${options})` : ''} vs ${opponent.name}: ${args.games} games${variant} at ${tc.text}${delay}, ${args.concurrency} at a time`);
+    const s = await runMatch({
+      test, opponent, games: args.games, tc, concurrency: args.concurrency, pgnPath, log: console.log,
+      chess960: args.chess960, random: seededRandom(args.seed), delayMs: args.delayMs,
+    });
     rows.push({ opponent: opponent.name, s });
     all.push(...s.results);
   }

@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import { dirname, join } from 'node:path';
 import { UciEngine } from './uci-engine.mjs';
-import { eloEstimate, parseTc, pgnOf, playGame, timeLimits } from './match.mjs';
+import { chess960BackRank, chess960Fen, eloEstimate, parseTc, pgnOf, playGame, timeLimits } from './match.mjs';
+import { Chess960Referee } from './referee.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const fake = (mode) => new UciEngine(process.execPath, { name: `fake-${mode}`, args: [join(here, 'fake-engine.mjs'), mode] });
@@ -86,4 +87,38 @@ test('the PGN carries each reported score and depth; a reply delay is charged to
   assert.match(slow.reason, /lost on time/);
   assert.equal(slow.moves.length, 6);
   assert.ok(slow.times.every((t) => t >= 300), slow.times.join(' '));
+});
+
+test('the Chess960 referee takes castling as the king taking its rook, and only so', () => {
+  // King g1 between rooks b1 and h1 (Shredder-FEN HBhb; the X-FEN KQkq names the same rooks).
+  for (const start of ['1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1', '1r4kr/8/8/8/8/8/8/1R4KR w KQkq - 0 1']) {
+    // [moves, legal]: the king stays on g1 and the rook goes to f1; the queen side sends the
+    // king to c1 and the rook to d1; a king's two-square step is no Chess960 castling text.
+    for (const [moves, legal] of [
+      [['g1h1'], true],
+      [['g1b1'], true],
+      [['g1e1'], false],
+      [['g1b1', 'g8h8', 'd1d8'], true],
+      // Black may not castle long through f8, which the rook f1 attacks.
+      [['g1h1', 'g8b8'], false],
+    ]) {
+      const r = new Chess960Referee(start);
+      const ok = moves.every((m) => r.play(m));
+      assert.equal(ok, legal, `${start} ${moves.join(' ')}`);
+      if (ok && moves.length === 1) {
+        assert.equal(r.fen().split(' ')[0], moves[0] === 'g1h1' ? '1r4kr/8/8/8/8/8/8/1R3RK1' : '1r4kr/8/8/8/8/8/8/2KR3R');
+      }
+    }
+  }
+  const r = new Chess960Referee(chess960Fen(518));
+  assert.equal(r.positionCommand(), `position fen ${chess960Fen(518)}`);
+  assert.ok(r.play('e2e4'));
+  assert.match(r.positionCommand(), / moves e2e4$/);
+});
+
+test('Chess960 start positions: 960 different ones, 518 the standard one', () => {
+  const ranks = new Set(Array.from({ length: 960 }, (_, n) => chess960BackRank(n)));
+  assert.equal(ranks.size, 960);
+  assert.equal(chess960BackRank(518), 'RNBQKBNR');
+  assert.equal(chess960Fen(0), 'bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1');
 });

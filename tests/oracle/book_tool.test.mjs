@@ -8,12 +8,15 @@ import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Chess } from 'chess.js';
+import { Engine } from '../uci/engine.mjs';
 
 const TOOL =
   process.env.OSPREL_TOOL || new URL('../../build/osprel-tool', import.meta.url).pathname;
 const FIXTURE = new URL('./fixtures/small.pgn', import.meta.url).pathname;
 const START = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 const dir = mkdtempSync(join(tmpdir(), 'osprel-book-'));
+// The fixture's first game castles here (5. O-O).
+const CASTLE_FEN = 'r1bqkb1r/1ppp1ppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 2 5';
 
 function tool(args) {
   return spawnSync(TOOL, args, { encoding: 'utf8', timeout: 60000 });
@@ -37,9 +40,9 @@ test('book make reads the fixture: weights 2 per win, 1 per draw, 0 per loss', (
   assert.equal(run.status, 0, run.stderr);
   assert.match(run.stdout, /games 5 /);
   assert.deepEqual(entries(book, START), { e2e4: 2, d2d4: 1, g1f3: 1 });
-  // Castling is written as the king's two-square move; comments and variations are skipped.
-  const castle = 'r1bqkb1r/1ppp1ppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 2 5';
-  assert.deepEqual(entries(book, castle), { e1g1: 2 });
+  // Castling is written as the king taking its rook, the form other software reads; comments
+  // and variations are skipped.
+  assert.deepEqual(entries(book, CASTLE_FEN), { e1h1: 2 });
   // Disambiguated knight moves and a promotion from a FEN tag.
   const knights = 'r1bqkb1r/pppppppp/5n2/1N6/1n6/5N2/PPPPPPPP/R1BQKB1R w KQkq - 6 4';
   assert.deepEqual(entries(book, knights), { b5d4: 1 });
@@ -91,7 +94,9 @@ test('a book made of 2,000 chess.js games lists exactly the moves played', () =>
       const m = chess.move(moves[Math.floor(next() * moves.length)]);
       if (key) {
         if (!played.has(key)) played.set(key, new Set());
-        if (!m.promotion || m.promotion === 'q') played.get(key).add(m.from + m.to);
+        // Castling as the king taking its rook, as books store it.
+        const to = m.flags.includes('k') ? 'h' + m.to[1] : m.flags.includes('q') ? 'a' + m.to[1] : m.to;
+        if (!m.promotion || m.promotion === 'q') played.get(key).add(m.from + to);
       }
     }
     chess.header('White', `W${g}`, 'Black', `B${g}`, 'Result', '*');
@@ -110,5 +115,21 @@ test('a book made of 2,000 chess.js games lists exactly the moves played', () =>
     if (checked++ % 100 !== 0) continue;
     const listed = Object.keys(entries(book, fen));
     for (const m of moves) assert.ok(listed.includes(m), `${m} missing in ${fen}: ${listed}`);
+  }
+});
+
+test('the engine castles from a book that book make wrote', async () => {
+  const book = join(dir, 'castle.bin');
+  assert.equal(tool(['book', 'make', FIXTURE, book]).status, 0);
+  const e = await Engine.start();
+  try {
+    e.send(`setoption name BookFile value ${book}`);
+    e.send(`position fen ${CASTLE_FEN}`);
+    e.send('go wtime 60000 btime 60000');
+    const lines = await e.readUntil(/^bestmove/);
+    assert.match(lines[0], / nodes 0 pv e1g1$/);
+    assert.equal(lines.at(-1), 'bestmove e1g1');
+  } finally {
+    e.kill();
   }
 });

@@ -5,6 +5,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { Chess } from 'chess.js';
+import { Chess as Chess960 } from 'chessops/chess';
+import { makeFen, parseFen } from 'chessops/fen';
+import { makeUci } from 'chessops/util';
+import { chess960Fen } from '../match/match.mjs';
 
 const TOOL =
   process.env.OSPREL_TOOL || new URL('../../build/osprel-tool', import.meta.url).pathname;
@@ -102,5 +106,43 @@ test('the replay stops at the first move it cannot play and says why', () => {
     assert.equal(r.status, 1, args.join(' '));
     assert.match(r.lines[0], message);
     assert.equal(r.fen, args.length === 5 || args[3] === 'e1g1' ? afterE5 : afterE4);
+  }
+});
+
+// The same for Chess960 games, refereed by chessops: the tool reads the start position as
+// Chess960 (its castling field names rooks by file, or its king and rooks stand off the standard
+// squares), says so, plays castling as the king taking its rook, and writes X-FEN that chessops
+// reads back to the same castling rooks.
+test('random Chess960 games replayed with the engine reach the positions chessops reaches', () => {
+  const random = rng(960);
+  for (let game = 0; game < 40; game++) {
+    const start = chess960Fen(Math.floor(random() * 960), game % 2 === 1);
+    const pos = Chess960.fromSetup(parseFen(start).unwrap()).unwrap();
+    const moves = [];
+    const plies = 1 + Math.floor(random() * 60);
+    for (let p = 0; p < plies && !pos.isEnd(); p++) {
+      const all = [];
+      for (const [from, dests] of pos.allDests()) for (const to of dests) all.push({ from, to });
+      const move = all[Math.floor(random() * all.length)];
+      // Promotions as queens; castling comes out of chessops as the king taking its rook.
+      const piece = pos.board.get(move.from);
+      if (piece.role === 'pawn' && (move.to >> 3 === 0 || move.to >> 3 === 7)) move.promotion = 'queen';
+      moves.push(makeUci(move));
+      pos.play(move);
+    }
+    const r = run([start, ...moves]);
+    const where960 = () => `${start} ${moves.join(' ')}\n${r.lines.join('\n')}`;
+    assert.equal(r.status, 0, `${start} ${moves.join(' ')}\n${r.lines.join('\n')}`);
+    // Only an X-FEN start with the king on e1 and the rooks in the corners reads as standard.
+    const back = start.split(' ')[0].split('/')[7];
+    const standard = start.includes(' KQkq ') && back[0] === 'R' && back[4] === 'K' && back[7] === 'R';
+    assert.equal(/^castling Chess960/.test(r.lines[0]), !standard, where960());
+    const ours = parseFen(r.fen).unwrap();
+    const theirs = pos.toSetup();
+    const where = `${start} ${moves.join(' ')}: ${r.fen} vs ${makeFen(theirs)}`;
+    assert.equal(makeFen(ours).split(' ')[0], makeFen(theirs).split(' ')[0], where);
+    assert.equal(ours.turn, theirs.turn, where);
+    assert.deepEqual([...ours.castlingRights], [...pos.castles.castlingRights], where);
+    assert.equal(ours.halfmoves, theirs.halfmoves, where);
   }
 });

@@ -33,11 +33,13 @@ export function requireStockfish() {
 }
 
 // Runs osprel-tool perft. Returns { nodes, ms, divide: Map<move, count> }.
-export function osprelPerft(fen, depth, { divide = false, bulk = false, check = false, timeoutMs = 60000 } = {}) {
+// With chess960 the board castles by the Chess960 rules and writes castling as king takes rook.
+export function osprelPerft(fen, depth, { divide = false, bulk = false, check = false, chess960 = false, timeoutMs = 60000 } = {}) {
   const args = ['perft', String(depth), fen];
   if (divide) args.push('--divide');
   if (bulk) args.push('--bulk');
   if (check) args.push('--check');
+  if (chess960) args.push('--chess960');
   return new Promise((resolve, reject) => {
     execFile(TOOL, args, { timeout: timeoutMs, maxBuffer: 1 << 24 }, (error, stdout, stderr) => {
       if (error) {
@@ -60,9 +62,9 @@ export function osprelPerft(fen, depth, { divide = false, bulk = false, check = 
   });
 }
 
-// Stockfish on pipes, one line at a time.
+// Stockfish on pipes, one line at a time; with chess960, in its Chess960 mode.
 export class Stockfish {
-  constructor() {
+  constructor({ chess960 = false } = {}) {
     requireStockfish();
     this.proc = spawn(STOCKFISH, [], { stdio: ['pipe', 'pipe', 'pipe'] });
     this.lines = [];
@@ -84,6 +86,7 @@ export class Stockfish {
       this.closed = true;
       if (this.waiter) this.waiter();
     });
+    if (chess960) this.send('setoption name UCI_Chess960 value true');
   }
 
   send(line) {
@@ -195,3 +198,4 @@ export function divideDiff(ours, theirs) {
   }
   return out;
 }
+

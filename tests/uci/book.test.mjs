@@ -2,6 +2,7 @@
 // move, weight, two unused fields), independently of the engine's own book writer.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -117,6 +118,40 @@ test('the book is opened once, when the tables are made; OwnBook later only turn
       const book = lines[0].endsWith(' nodes 0 pv e2e4') && lines.at(-1) === 'bestmove e2e4';
       assert.equal(book, played, `${[...before, '|', ...after].join(', ')}\n${lines.join('\n')}`);
       if (!played) assert.equal(lines[0], 'info depth 1');
+    } finally {
+      e.kill();
+    }
+  }
+});
+
+// The key of a position, from osprel-tool key (the published keys above fix the same scheme).
+const TOOL = process.env.OSPREL_TOOL || new URL('../../build/osprel-tool', import.meta.url).pathname;
+function keyOf(fen) {
+  const out = execFileSync(TOOL, ['key', fen], { encoding: 'utf8' });
+  return BigInt('0x' + /^key ([0-9A-F]{16}) /m.exec(out)[1]);
+}
+
+test('castling entries in the standard form (king takes rook) and in the older e1g1 form are played', async () => {
+  const white = 'r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1';
+  const black = 'r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1';
+  // [position, entry as stored, move played]
+  for (const [fen, entry, played] of [
+    [white, 'e1h1', 'e1g1'],
+    [white, 'e1a1', 'e1c1'],
+    [black, 'e8h8', 'e8g8'],
+    [black, 'e8a8', 'e8c8'],
+    [white, 'e1g1', 'e1g1'],
+    [black, 'e8c8', 'e8c8'],
+  ]) {
+    const book = packBook([{ key: keyOf(fen), move: code(entry), weight: 1 }]);
+    const e = await Engine.start();
+    try {
+      e.send(`setoption name BookFile value ${book}`);
+      e.send(`position fen ${fen}`);
+      e.send('go wtime 60000 btime 60000');
+      const lines = await e.readUntil(/^bestmove/);
+      assert.equal(lines.at(-1), `bestmove ${played}`, `${fen} ${entry}\n${lines.join('\n')}`);
+      assert.match(lines[0], / nodes 0 pv /);
     } finally {
       e.kill();
     }

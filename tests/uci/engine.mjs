@@ -46,6 +46,7 @@ export const DESIGNED_OPTION_LINES = [
 // The options added since, listed after the designed ones.
 export const NEW_OPTION_LINES = [
   'option name Threads type spin default 1 min 1 max 256',
+  'option name UCI_Chess960 type check default false',
   'option name Move Overhead type spin default 0 min 0 max 5000',
   'option name UCI_ShowWDL type check default false',
   'option name UCI_LimitStrength type check default false',

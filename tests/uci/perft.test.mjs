@@ -56,3 +56,27 @@ test('go perft N matches Stockfish move by move, and prints no bestmove', async 
     e.kill();
   }
 });
+
+test('go perft in Chess960 writes castling as the king taking its rook, as Stockfish does', async () => {
+  requireStockfish();
+  const sf = new Stockfish({ chess960: true });
+  const e = await Engine.start();
+  try {
+    e.send('setoption name UCI_Chess960 value true');
+    // Both sides may castle both ways, the kings on b and g files.
+    for (const fen of ['1rk3r1/pppppppp/8/8/8/8/PPPPPPPP/1RK3R1 w GBgb - 0 1',
+      'bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9']) {
+      const want = await sf.perft(fen, 3);
+      e.send(`position fen ${fen}`);
+      e.send('go perft 3');
+      const got = parse(await e.readUntil(/^Nodes searched: /, 30000));
+      assert.equal(got.nodes, want.nodes, fen);
+      assert.deepEqual([...got.divide].sort(), [...want.divide].sort(), fen);
+    }
+    e.send('quit');
+    assert.equal((await e.waitExit()).code, 0);
+  } finally {
+    await sf.quit();
+    e.kill();
+  }
+});

@@ -4,6 +4,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Chess } from 'chess.js';
 import { Engine, runWithInput, BANNER } from './engine.mjs';
+import { Chess as Chess960 } from 'chessops/chess';
+import { makeFen, parseFen } from 'chessops/fen';
+import { parseUci } from 'chessops/util';
 
 const START = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 
@@ -162,4 +165,30 @@ for (const [fen, message] of fatal) {
 test('a position command without "fen " sets the start position whatever else it says', async () => {
   const move = await bestmoveAfter('position fen', []);
   assert.ok(isLegal(START, move), move);
+});
+
+// With UCI_Chess960 on, castling goes both ways as the king taking its own rook.
+test('Chess960: castling is read and written as the king taking its rook', async () => {
+  const on = ['setoption name UCI_Chess960 value true'];
+  // Castling mates: the king stays on g1 and the rook comes to f1.
+  assert.equal(await bestmoveAfter('position fen 4rkr1/4p1p1/8/8/8/8/8/6KR w H - 0 1', on), 'g1h1');
+  // Both sides castle in the move list (Shredder-FEN, then X-FEN for the same rooks); the
+  // answer is legal in the position chessops reaches.
+  for (const castling of ['HBhb', 'KQkq']) {
+    const fen = `1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w ${castling} - 0 1`;
+    const moves = ['g1b1', 'g8h8'];
+    const best = await bestmoveAfter(`position fen ${fen} moves ${moves.join(' ')}`, on);
+    const pos = Chess960.fromSetup(parseFen(fen).unwrap()).unwrap();
+    for (const m of moves) pos.play(parseUci(m));
+    assert.equal(makeFen(pos.toSetup()).split(' ')[0], '1r3rk1/pppppppp/8/8/8/8/PPPPPPPP/2KR3R');
+    assert.ok(pos.isLegal(parseUci(best)), best);
+  }
+  // The standard start: castling is e1h1, and e1g1 is no move (it stops the list there).
+  const ruy = ['e2e4', 'e7e5', 'g1f3', 'b8c6', 'f1c4', 'g8f6'];
+  for (const [moves, played] of [[[...ruy, 'e1h1', 'f8c5'], 8], [[...ruy, 'e1g1', 'f8c5'], 6]]) {
+    const best = await bestmoveAfter(`position startpos moves ${moves.join(' ')}`, on);
+    const pos = Chess960.fromSetup(parseFen(START).unwrap()).unwrap();
+    for (const m of moves.slice(0, played)) pos.play(parseUci(m));
+    assert.ok(pos.isLegal(parseUci(best)), `${moves.join(' ')}: ${best}`);
+  }
 });

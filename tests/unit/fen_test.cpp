@@ -183,4 +183,70 @@ TEST(Fen, WriterNeedsNinetyTwoBytes) {
     EXPECT_STREQ(buffer, StartFen);
 }
 
+// Chess960 castling fields: X-FEN and Shredder-FEN, read into rights that name their rooks, and
+// written back in X-FEN.
+TEST(Fen, Chess960CastlingFields) {
+    struct Case {
+        const char* fen;
+        int rights;
+        int rooks[4];  // white king side, white queen side, black king side, black queen side
+        const char* castling_written;
+    };
+    const Case cases[] = {
+        // Start position 0 in both conventions.
+        {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1", 15, {H1, F1, H8, F8}, "KQkq"},
+        {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1", 15, {H1, F1, H8, F8}, "KQkq"},
+        // Two rooks on the king side: K is the outer one, a file letter the inner one; for one
+        // wing the first letter stands.
+        {"1k2r2r/8/8/8/8/8/8/1K2R2R w EKhe - 0 1", 5, {E1, NoSquare, H8, NoSquare}, "Ek"},
+        {"1k2r2r/8/8/8/8/8/8/1K2R2R w K - 0 1", 1, {H1, NoSquare, NoSquare, NoSquare}, "K"},
+        // Letters without their rook, or naming the king's own file, are dropped.
+        {"4k3/8/8/8/8/8/8/4K2R w HAea - 0 1", 1, {H1, NoSquare, NoSquare, NoSquare}, "K"},
+        // The standard position reads as in standard chess.
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", 15, {H1, A1, H8, A8}, "KQkq"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        board_t b;
+        board_from_fen(&b, c.fen, true);
+        EXPECT_EQ(b.chess960, 1);
+        EXPECT_EQ(b.castle_rights, c.rights);
+        for (int i = 0; i < 4; i++) {
+            if ((c.rights & (1 << i)) != 0) {
+                EXPECT_EQ(b.castle_rook[i], c.rooks[i]) << i;
+            }
+        }
+        const std::string written = to_fen(b);
+        EXPECT_EQ(written.substr(written.find(' ') + 3, std::strlen(c.castling_written)),
+                  c.castling_written);
+        // What is written reads back to the same rights.
+        board_t again;
+        board_from_fen(&again, written.c_str(), true);
+        EXPECT_EQ(again.castle_rights, b.castle_rights);
+        EXPECT_EQ(std::memcmp(again.castle_rook, b.castle_rook, sizeof b.castle_rook), 0);
+    }
+}
+
+TEST(Fen, Chess960PositionsKeepTheBookKeys) {
+    // The standard start read as Chess960, in either convention, has its published key.
+    board_t b;
+    board_from_fen(&b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", true);
+    EXPECT_EQ(b.full_key, 0x463B96181691FC9CULL);
+    board_from_fen(&b, StartFen, true);
+    EXPECT_EQ(b.full_key, 0x463B96181691FC9CULL);
+}
+
+TEST(Fen, WhichFensNeedChess960) {
+    const std::pair<const char*, bool> cases[] = {
+        {StartFen, false},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", true},
+        {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1", true},
+        {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w - - 0 1", false},
+        // A K with its rook gone: dropped in either reading, so standard chess.
+        {"4k3/8/8/8/8/8/8/4K3 w K - 0 1", false},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Qk - 0 1", false},
+    };
+    for (const auto& [fen, chess960] : cases) EXPECT_EQ(fen_is_chess960(fen), chess960) << fen;
+}
+
 }  // namespace

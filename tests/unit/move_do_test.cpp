@@ -408,4 +408,49 @@ TEST(MoveDo, RepetitionAcrossTheHistoryWindow) {
     EXPECT_LT(board->key_stack_size, KeyHistorySize);
 }
 
+std::unique_ptr<board_t> make_board_960(const char* fen) {
+    std::unique_ptr<board_t> board(new board_t);
+    std::memset(board.get(), 0, sizeof(board_t));
+    board_from_fen(board.get(), fen, true);
+    return board;
+}
+
+TEST(MoveDo, Chess960Castling) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        const char* after;  // the FEN reached
+    };
+    const Case cases[] = {
+        // The king stands still and the rook comes to f1.
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "g1h1", "1r4kr/8/8/8/8/8/8/1R3RK1 b kq - 1 1"},
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "g1b1", "1r4kr/8/8/8/8/8/8/2KR3R b kq - 1 1"},
+        // King and rook change places.
+        {"5k1r/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1", "5k1r/8/8/8/8/8/8/5RK1 b - - 1 1"},
+        // The king lands where the rook stood.
+        {"rk5r/8/8/8/8/8/8/RK5R b KQkq - 0 1", "b8a8", "2kr3r/8/8/8/8/8/8/RK5R w KQ - 1 1"},
+        // Moving a rook ends its own right only; taking one ends the other side's.
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "b1b8", "1R4kr/8/8/8/8/8/8/6KR b Kk - 0 1"},
+    };
+    undo_t undo;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        auto board = make_board_960(c.fen);
+        play_checked(board.get(), parse(c.move, board.get()), &undo);
+        EXPECT_EQ(fen_of(board.get()), c.after);
+        auto fresh = make_board_960(c.after);
+        EXPECT_EQ(board->full_key, fresh->full_key);
+        EXPECT_EQ(board->full_key, hash_key(board.get()));
+        EXPECT_EQ(board->pst_opening, board_opening(board.get()));
+        EXPECT_EQ(board->pst_endgame, board_endgame(board.get()));
+        for (int colour = 0; colour < 2; colour++) {
+            const int* list = board->piece_list[colour];
+            for (int i = 0; i < board->piece_count[colour]; i++) {
+                EXPECT_EQ(board->list_index[list[i]], i);
+                EXPECT_NE(board->contents[list[i]], Vacant);
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -90,6 +90,19 @@ TEST(Evasions, EnPassantTakesTheCheckingPawn) {
     EXPECT_TRUE(list_contain(&legal, move_make_flags(E4, D3, KindEnPassant)));
 }
 
+TEST(Evasions, EnPassantBlocksTheCheckingLine) {
+    // The queen f1 checks along the diagonal; e4xd3 en passant lands on d3, between the king
+    // and the queen. The same capture with the king on the pawns' rank, where the rook h4 sees it
+    // once both pawns are gone, is refused.
+    const evasions_t e = evasions("8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3 0 1");
+    EXPECT_EQ(e.legal, "b5a4 b5b4 b5a5 b5b6 b5c6 e4d3");
+    EXPECT_NE(e.pseudo.find("e4d3"), std::string::npos);
+    EXPECT_TRUE(e.exist);
+    const evasions_t pinned = evasions("8/8/8/8/2kPp2R/8/8/K4Q2 b - d3 0 1");
+    EXPECT_EQ(pinned.legal.find("e4d3"), std::string::npos);
+    EXPECT_NE(pinned.pseudo.find("e4d3"), std::string::npos);
+}
+
 TEST(Evasions, EnPassantThatUncoversTheKingIsNotLegal) {
     // The checking pawn c5 shields the king from the bishop b6: taking it en passant would leave
     // the king attacked (a made-up position; in a game the bishop would have been giving check).

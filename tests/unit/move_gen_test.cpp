@@ -189,4 +189,36 @@ TEST(AddPawnMove, PromotesOnlyOnTheEdgeRanks) {
     EXPECT_EQ(text(list), "e7e8q e7e8n e7e8r e7e8b d2d1q d2d1n d2d1r d2d1b e6e7");
 }
 
+TEST(GenMoves, Chess960Castling) {
+    struct Case {
+        const char* fen;
+        const char* castles;  // the legal castling moves, in list order
+    };
+    const Case cases[] = {
+        // The king stays on g1 (king side) or goes to c1 (queen side).
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "g1h1 g1b1"},
+        // The queen side crosses e1, which the rook e2 attacks.
+        {"1r4kr/8/8/8/8/8/4r3/1R4KR w HB - 0 1", "g1h1"},
+        // The knight c1 stands on the king's way.
+        {"1r4kr/8/8/8/8/8/8/1RN3KR w HB - 0 1", "g1h1"},
+        // King and rook change places.
+        {"5k1r/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1"},
+        // The rook b1 hides c1 from the queen a1 only while it stands there.
+        {"k7/8/8/8/8/8/8/qR1K4 w B - 0 1", ""},
+        // The king would land on g1, on the file the rook g8 holds.
+        {"5kr1/8/8/8/8/8/8/5KR1 w Gg - 0 1", ""},
+    };
+    for (const Case& c : cases) {
+        auto board = std::unique_ptr<board_t>(new board_t{});
+        board_from_fen(board.get(), c.fen, true);
+        list_t legal, castles;
+        gen_legal_moves(&legal, board.get());
+        castles.length = 0;
+        for (int i = 0; i < legal.length; i++) {
+            if (move_is_castle(legal.moves[i])) list_add(&castles, legal.moves[i]);
+        }
+        EXPECT_EQ(text(castles), c.castles) << c.fen;
+    }
+}
+
 }  // namespace

@@ -157,4 +157,34 @@ TEST(Move, FromString) {
     }
 }
 
+TEST(Move, Chess960CastlingTextIsTheKingTakingItsRook) {
+    struct Case {
+        const char* fen;
+        const char* text;
+        int expected;
+    };
+    const char* corners = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    const char* king_g1 = "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1";
+    const Case cases[] = {
+        {corners, "e1h1", move_make_flags(E1, H1, KindCastle)},
+        {corners, "e1a1", move_make_flags(E1, A1, KindCastle)},
+        {corners, "e1g1", move_make(E1, G1)},  // no castling text in Chess960
+        {king_g1, "g1h1", move_make_flags(G1, H1, KindCastle)},
+        {king_g1, "g1b1", move_make_flags(G1, B1, KindCastle)},
+        // A rook without a right is just an own man on the square.
+        {"1r4kr/8/8/8/8/8/8/1R4KR w H - 0 1", "g1b1", move_make(G1, B1)},
+    };
+    board_t board;
+    for (const Case& c : cases) {
+        std::memset(&board, 0, sizeof board);
+        board_from_fen(&board, c.fen, true);
+        const int move = move_from_string(c.text, &board);
+        EXPECT_EQ(move, c.expected) << c.fen << " " << c.text;
+        EXPECT_EQ(text(move), c.text);
+        if (move_is_castle(move)) {
+            EXPECT_FALSE(move_is_capture(move, &board)) << c.text;
+        }
+    }
+}
+
 }  // namespace

@@ -171,12 +171,12 @@ TEST_F(SearchTest, NoLegalMoveMeansNoSearchAndNoMove) {
 TEST_F(SearchTest, APositionWithoutMovesStillOpensANewTableGeneration) {
     // Fill the table first, so that the hashfull figure of the last search is not already 0.
     search_fen(Start, 4);
-    ASSERT_GT(Trans->fresh_count, 0u);
+    ASSERT_GT(Trans->fresh_count.load(), 0u);
     const int generation = Trans->current_gen;
     search_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3);
     // Nothing is searched, but the report's hashfull line speaks of this search: 0.
     EXPECT_EQ(Trans->current_gen, (generation + 1) % GenerationCount);
-    EXPECT_EQ(Trans->fresh_count, 0u);
+    EXPECT_EQ(Trans->fresh_count.load(), 0u);
     EXPECT_EQ(search_main_thread()->best[0].line_move, NoMove);
 }
 
@@ -483,4 +483,33 @@ TEST_F(SearchTest, RepeatedPositionsAreDraws) {
     EXPECT_EQ(
         search_quiescence(search_main_thread(), &board, -ScoreInfinite, ScoreInfinite, 0, 4, pv),
         0);
+}
+
+TEST_F(SearchTest, TornTableSlotsNeverLeadToIllegalMoves) {
+    // Several threads share the table without locks, so a slot may hold the words of two
+    // stores: any move word at all may come back for a position. Fill every slot's move with
+    // noise after a first search and search again: every line shown must still be legal.
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+    };
+    std::uint32_t noise = 12345;
+    for (const char* fen : fens) {
+        search_fen(fen, 5);
+        for (std::uint32_t i = 0; i < Trans->slot_count; i++) {
+            noise = noise * 1664525u + 1013904223u;
+            Trans->slots[i].hint_move = static_cast<std::uint16_t>(noise >> 16);
+        }
+        search_fen(fen, 6);
+        board_t board;
+        board_from_fen(&board, fen);
+        undo_t undo;
+        for (const std::uint16_t* pv = search_main_thread()->best[0].line_pv; *pv != NoMove; pv++) {
+            list_t legal;
+            gen_legal_moves(&legal, &board);
+            ASSERT_TRUE(list_contain(&legal, *pv)) << fen << ": " << move_text(*pv);
+            move_do(&board, *pv, &undo);
+        }
+    }
 }

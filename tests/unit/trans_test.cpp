@@ -198,12 +198,12 @@ TEST_F(TransTest, HashfullCountsSlotsTakenThisSearch) {
     };
     // Slots cleared at generation 0 are already the current search's until the first new date.
     for (std::uint32_t i = 0; i < 600; i++) trans_store(&table, key_at(i * 4, 9), 0, 1, 0, 30000);
-    EXPECT_EQ(table.fresh_count, 0u);
+    EXPECT_EQ(table.fresh_count.load(), 0u);
     trans_inc_date(&table);
     EXPECT_EQ(line(), "info hashfull 0\n");
     for (std::uint32_t i = 0; i < 600; i++) trans_store(&table, key_at(i * 4, 9), 0, 2, 0, 30000);
     for (std::uint32_t i = 0; i < 600; i++) trans_store(&table, key_at(i * 4, 9), 0, 3, 0, 30000);
-    EXPECT_EQ(table.fresh_count, 600u);  // counted once per slot
+    EXPECT_EQ(table.fresh_count.load(), 600u);  // counted once per slot
     // 600 / 262147 * 1000 = 2.29 per mille
     EXPECT_EQ(line(), "info hashfull 2\n");
     for (std::uint32_t i = 0; i < 60000; i++)
@@ -219,7 +219,7 @@ TEST_F(TransTest, ClearForgetsEverything) {
     trans_clear(&table);
     EXPECT_FALSE(get(key).found);
     EXPECT_EQ(table.current_gen, 0);
-    EXPECT_EQ(table.fresh_count, 0u);
+    EXPECT_EQ(table.fresh_count.load(), 0u);
     EXPECT_EQ(table.gen_age[0], 0);
     const trans_slot& s = table.slots[table.slot_count - 1];
     EXPECT_EQ(s.key_check, 0u);
