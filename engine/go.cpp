@@ -97,9 +97,9 @@ struct strength_row_t {
     int spread;
 };
 constexpr strength_row_t StrengthRows[] = {
-    {1320, 8.8, 230},
-    {1400, 10.0, 180},
-    {1700, 13.7, 60},
+    {1320, 8.8, 200},
+    {1400, 10.0, 120},
+    {1700, 13.3, 70},
     {2000, 17.0, 0},
 };
 constexpr int StrengthRowCount = static_cast<int>(sizeof StrengthRows / sizeof StrengthRows[0]);
