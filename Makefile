@@ -3,15 +3,24 @@ BUILD ?= build-run
 JOBS ?= $(shell nproc)
 # The plain build needs only a compiler and CMake; `make test` installs what the tests need.
 TESTS ?= OFF
+# The release build: link-time and profile-guided optimisation (tools/release-build.sh), each
+# left out where the compiler lacks it. LTO=OFF PGO=OFF gives the plain build.
+LTO ?= ON
+PGO ?= ON
+RELEASE_BUILD = LTO=$(LTO) PGO=$(PGO) JOBS=$(JOBS) sh tools/release-build.sh
 
-.PHONY: build run test clean bench-eval bench-search bench-perft bench-threads perft-full match match960
+.PHONY: build run static test clean bench-eval bench-search bench-perft bench-threads \
+	bench-build bench-startup bench-hard-limit perft-full match match960
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DOSPREL_TESTS=$(TESTS)
-	cmake --build $(BUILD) -j$(JOBS)
+	$(RELEASE_BUILD) $(BUILD) -DOSPREL_TESTS=$(TESTS)
 
 run: build
 	./$(BUILD)/osprel
+
+# The statically linked executables, in build-static.
+static:
+	$(RELEASE_BUILD) build-static -DOSPREL_STATIC=ON -DOSPREL_TESTS=OFF
 
 test:
 	bash tests/run-all.sh
@@ -43,6 +52,25 @@ bench-threads:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j$(JOBS) --target osprel-tool
 	node tests/bench/threads_bench.mjs ./build/osprel-tool $(THREADS_DEPTH)
+
+# The plain build, link-time optimisation alone and with profile-guided optimisation, each in
+# build-speed/: bench speed beside Stockfish's (medians of three), their perf counts, and perft.
+bench-build:
+	JOBS=$(JOBS) sh tests/bench/build_bench.sh build-speed
+
+# The release engine's resident set after isready at Hash 16, and its start to uciok over many
+# runs (STARTUP_RUNS, with hyperfine where it is installed).
+STARTUP_RUNS ?= 500
+bench-startup: build
+	sh tests/bench/startup_bench.sh ./$(BUILD)/osprel $(STARTUP_RUNS)
+
+# Time from go to bestmove at tiny clocks (movetime 50, wtime 1000) in positions whose first
+# iteration is very large. HARD_LIMIT_CAP_MS caps each search (60 s by default).
+bench-hard-limit:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS) --target osprel
+	cd tests && npm ci --silent --no-audit --no-fund
+	node tests/bench/hard_limit_times.mjs ./build/osprel
 
 # Every depth of the reference perft positions (the default test run stops at a node budget).
 perft-full:

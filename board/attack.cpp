@@ -1,5 +1,6 @@
 #include "board/attack.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "board/piece.h"
@@ -123,7 +124,29 @@ void attack_init() {
             for (int e = 0; e < ZoneRowSize; e++) ZoneRays[kind][d][e] = 0;
         }
     }
+    // A ray from the piece along a line reaches the king's neighbourhood at the first square n
+    // steps out that is next to the king. That n depends on the delta alone, so it is found once
+    // per delta and step (zone_reach, 0 for none); a pair of squares then only asks whether the
+    // square n steps out is on the board (the squares before it are, the board being convex).
+    // The offers come in the same order as a walk along every ray would make them.
     const int* lines[4] = {nullptr, BishopInc, RookInc, QueenInc};
+    std::uint8_t zone_reach[DeltaCount][4][8];
+    for (int delta = -DeltaOffset; delta <= DeltaOffset; delta++) {
+        for (int kind = 1; kind < 4; kind++) {
+            for (int i = 0; lines[kind][i] != 0; i++) {
+                int s = lines[kind][i];
+                int reach = 0;
+                for (int n = 1; n <= 7 && reach == 0; n++) {
+                    int rest = delta - n * s;
+                    if (rest >= -DeltaOffset && rest <= DeltaOffset &&
+                        Distance[rest + DeltaOffset] == 1) {
+                        reach = n;
+                    }
+                }
+                zone_reach[delta + DeltaOffset][kind][i] = static_cast<std::uint8_t>(reach);
+            }
+        }
+    }
     for (int king = 0; king < 256; king++) {
         if (!on_board(king)) continue;
         for (int from = 0; from < 256; from++) {
@@ -136,14 +159,10 @@ void attack_init() {
                 }
             }
             for (int kind = 1; kind < 4; kind++) {
+                const std::uint8_t* reach = zone_reach[delta + DeltaOffset][kind];
                 for (int i = 0; lines[kind][i] != 0; i++) {
-                    int s = lines[kind][i];
-                    for (int q = from + s; on_board(q); q += s) {
-                        if (Distance[king - q + DeltaOffset] == 1) {
-                            zone_offer(kind, delta, q - from);
-                            break;
-                        }
-                    }
+                    int offset = reach[i] * lines[kind][i];
+                    if (reach[i] != 0 && on_board(from + offset)) zone_offer(kind, delta, offset);
                 }
             }
         }

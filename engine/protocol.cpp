@@ -167,7 +167,9 @@ void loop() {
     search_running = false;
     hold_bestmove = false;
     bestmove_owed = false;
-    search_clear();
+    // No search_clear here: go runs it before every search, and nothing reads the search's
+    // records before the first go. So the main thread's record, a third of a megabyte with its
+    // history tables, is made and filled by the first go rather than at start-up.
     board_from_fen(&SearchInput.root_board, StartFen);
     for (;;) handle_line();
 }

@@ -26,15 +26,16 @@ fuzz-build:
 fuzz: fuzz-build
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tests/fuzz/run.sh
 
-# The 32-bit x86 Linux deliverable: osprel and osprel-tool linked statically, in build-32.
+# The 32-bit x86 Linux deliverable: osprel and osprel-tool linked statically, in build-32, as
+# the release build (link-time and profile-guided optimisation, see the Makefile).
 static32:
-	cmake -S . -B build-32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-m32 \
-		-DCMAKE_EXE_LINKER_FLAGS=-m32 -DOSPREL_STATIC=ON -DOSPREL_TESTS=OFF
-	cmake --build build-32 -j$(JOBS)
+	$(RELEASE_BUILD) build-32 -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 \
+		-DOSPREL_STATIC=ON -DOSPREL_TESTS=OFF
 
 # The 32-bit executables pass the end-to-end tests, count perft as Stockfish does and find the
 # same mates, and search exactly as the 64-bit build does: the same bench node count (BUILD64
-# holds the 64-bit osprel-tool).
+# holds the 64-bit osprel-tool, the plain build in the test run, so that this also shows the
+# optimised build searching the same tree as the plain one).
 BUILD64 ?= build
 static32-test: static32
 	OSPREL_BIN=$(CURDIR)/build-32/osprel OSPREL_TOOL=$(CURDIR)/build-32/osprel-tool \

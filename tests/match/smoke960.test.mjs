@@ -10,9 +10,9 @@ import { opponentFrom } from './run.mjs';
 
 const ENGINE = process.env.OSPREL_BIN || resolve(fileURLToPath(import.meta.url), '../../../build/osprel');
 
-// A new draw of start positions every run; the seed is printed so that a failure can be replayed
-// (node tests/match/run.mjs --chess960 --seed N ...).
-const SEED = Number(process.env.MATCH960_SEED ?? Date.now() % 1000000);
+// The same draw of start positions on every run, so that a failure can be replayed; another seed
+// (MATCH960_SEED, or node tests/match/run.mjs --chess960 --seed N ...) draws others.
+const SEED = Number(process.env.MATCH960_SEED ?? 960);
 
 test('Chess960 smoke match: 6 games at 4 s + 0.05 s from 3 start positions, two at a time', async () => {
   console.log(`seed ${SEED}`);

@@ -32,16 +32,16 @@ export function requireStockfish() {
   }
 }
 
-// Runs osprel-tool perft. Returns { nodes, ms, divide: Map<move, count> }.
+// Runs osprel-tool perft (tool: another build's osprel-tool). Returns { nodes, ms, divide: Map<move, count> }.
 // With chess960 the board castles by the Chess960 rules and writes castling as king takes rook.
-export function osprelPerft(fen, depth, { divide = false, bulk = false, check = false, chess960 = false, timeoutMs = 60000 } = {}) {
+export function osprelPerft(fen, depth, { divide = false, bulk = false, check = false, chess960 = false, timeoutMs = 60000, tool = TOOL } = {}) {
   const args = ['perft', String(depth), fen];
   if (divide) args.push('--divide');
   if (bulk) args.push('--bulk');
   if (check) args.push('--check');
   if (chess960) args.push('--chess960');
   return new Promise((resolve, reject) => {
-    execFile(TOOL, args, { timeout: timeoutMs, maxBuffer: 1 << 24 }, (error, stdout, stderr) => {
+    execFile(tool, args, { timeout: timeoutMs, maxBuffer: 1 << 24 }, (error, stdout, stderr) => {
       if (error) {
         reject(new Error(`osprel-tool ${args.join(' ')} failed (${error.killed ? 'timed out' : `exit ${error.code}`}):\n${stdout}${stderr}`));
         return;
