@@ -285,8 +285,9 @@ void search() {
         int kept = 0;
         for (int i = 0; i < in.root_moves.length; i++) {
             const int move = in.root_moves.moves[i];
-            if (list_contain(&in.search_moves, move))
+            if (list_contain(&in.search_moves, move)) {
                 in.root_moves.moves[kept++] = static_cast<std::uint16_t>(move);
+            }
         }
         in.root_moves.length = kept;
     }
