@@ -11,7 +11,7 @@ export const FORMATS = {
   depth: /^info depth (\d+)$/,
   summary: /^info depth (\d+) seldepth (\d+) time (\d+) nodes (\d+) nps (\d+)$/,
   multipv: new RegExp(
-    '^info multipv (\\d+) depth (\\d+) seldepth (\\d+) score (cp|mate) (-?\\d+)( wdl (\\d+) (\\d+) (\\d+))?' +
+    '^info multipv (\\d+) depth (\\d+) seldepth (\\d+) score (cp|mate) (-?\\d+)(?: wdl \\d+ \\d+ \\d+)?' +
       `( upperbound| lowerbound)? time (\\d+) nodes (\\d+) pv (${MOVE}(?: ${MOVE})*)$`),
   currmove: new RegExp(`^info currmove (${MOVE}) currmovenumber (\\d+)$`),
   clock: /^info time (\d+) nodes (\d+) nps (\d+) cpuload (\d+)$/,
@@ -119,8 +119,8 @@ export function checkSearch(fen, lines, { multipv = 1 } = {}) {
       case 'multipv': {
         const row = {
           index: Number(m[1]), depth: Number(m[2]), seldepth: Number(m[3]), kind: m[4],
-          score: Number(m[5]), bound: (m[10] || '').trim(), time: Number(m[11]), nodes: Number(m[12]),
-          pv: m[13].split(' '), wdl: m[6] ? [Number(m[7]), Number(m[8]), Number(m[9])] : null,
+          score: Number(m[5]), bound: (m[6] || '').trim(), time: Number(m[7]), nodes: Number(m[8]),
+          pv: m[9].split(' '), wdl: / wdl (\d+) (\d+) (\d+) /.exec(line)?.slice(1).map(Number) ?? null,
         };
         assert.equal(row.index, block.length + 1, `multipv rows are numbered from 1: ${line}\n${text()}`);
         if (row.wdl) assert.equal(row.wdl[0] + row.wdl[1] + row.wdl[2], 1000, `wdl permille sum to 1000: ${line}`);
@@ -198,7 +198,7 @@ export function checkSearch(fen, lines, { multipv = 1 } = {}) {
   assert.ok(legal.includes(result.best), `bestmove ${result.best} is legal in ${fen}`);
   if (result.ponder) play(new Chess(fen), [result.best, result.ponder], '(bestmove and ponder)');
   assert.ok(result.multipv.length > 0, `a search shows at least one line\n${text()}`);
-  const lastBlock = result.multipv.at(-1).map((l) => classify(l).m[13].split(' '));
+  const lastBlock = result.multipv.at(-1).map((l) => classify(l).m[9].split(' '));
   if (shownLines === 1) {
     // The move reported is the first move of the line shown last; its second move is the
     // move to ponder on.
