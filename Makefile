@@ -108,3 +108,6 @@ match960:
 
 # The sanitizer, fuzzing and 32-bit static builds.
 include tests/checked.mk
+
+# The Windows executables, cross-compiled and tested under Wine.
+include tests/windows.mk

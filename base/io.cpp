@@ -8,13 +8,19 @@
 #include "base/util.h"
 
 void send(const char* format, ...) {
-    char buffer[4096];
+    // The line and its line feed leave in one write: standard output is unbuffered, and a
+    // formatted print may write an unbuffered stream a character at a time (MinGW's does).
+    constexpr int LineSize = 4096;
+    char buffer[LineSize + 1];
     std::va_list ap;
     va_start(ap, format);
-    // vsnprintf never writes past the buffer; a longer line is cut, still NUL-terminated.
-    std::vsnprintf(buffer, sizeof buffer, format, ap);
+    // vsnprintf never writes past its size; a longer line is cut to LineSize - 1 characters.
+    int length = std::vsnprintf(buffer, LineSize, format, ap);
     va_end(ap);
-    std::fprintf(stdout, "%s\n", buffer);
+    if (length < 0) length = 0;
+    if (length > LineSize - 1) length = LineSize - 1;
+    buffer[length] = '\n';
+    std::fwrite(buffer, 1, static_cast<std::size_t>(length) + 1, stdout);
 }
 
 void line_free_t::operator()(char* text) const {
@@ -86,10 +92,13 @@ bool fill() {
 }
 
 // Hands out the bytes from begin up to stop as a line, and drops the line feed at stop if
-// there is one.
+// there is one. A GUI on Windows ends its lines with CR-LF: one carriage return just before the
+// line feed (or at the very end of the input) belongs to the line end, so such a line reads as
+// the plain one on every platform.
 line_t take_line(std::size_t stop, bool feed) {
     input_buffer_t& in = Input;
     std::size_t length = stop - in.begin;
+    if (length > 0 && in.data[in.begin + length - 1] == '\r') length--;
     char* text = static_cast<char*>(my_malloc(length + 1));
     std::memcpy(text, in.data + in.begin, length);
     text[length] = '\0';

@@ -16,8 +16,8 @@ struct line_free_t {
 using line_t = std::unique_ptr<char, line_free_t>;
 
 // Reads one line from standard input, however long (memory permitting), waiting until it is
-// complete. The line feed is removed, a carriage return before it stays; the last line of the
-// input needs no line feed. At end of input the process exits with status 0.
+// complete. The line feed is removed, and one carriage return just before it (CR-LF); the last
+// line of the input needs no line feed. At end of input the process exits with status 0.
 line_t get();
 
 // True when get would return at once: a whole line is buffered, or the input has ended. Never

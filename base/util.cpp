@@ -1,12 +1,5 @@
 #include "base/util.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/select.h>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -14,6 +7,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+#endif
 
 void my_fatal(const char* format, ...) {
     std::va_list ap;
@@ -46,6 +56,7 @@ void my_exit(int status) {
 void util_init() {
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    my_streams_binary();
 }
 
 void my_random_init() {
@@ -103,6 +114,306 @@ bool my_file_read_line(std::FILE* file, char* buffer, int size) {
     return true;
 }
 
+int my_random(int n) {
+    if (n <= 0) return 0;
+    // Scale by the generator's real range so the result stays in 0 .. n - 1 on any platform;
+    // with RAND_MAX = 2^31 - 1 this is floor(rand() * 2^-31 * n).
+    double unit = static_cast<double>(std::rand()) / (static_cast<double>(RAND_MAX) + 1.0);
+    int r = static_cast<int>(std::floor(unit * n));
+    return r < n ? r : n - 1;
+}
+
+void my_timer_reset(my_timer_t* timer) {
+    timer->real_mark = 0.0;
+    timer->cpu_mark = 0.0;
+    timer->real_total = 0.0;
+    timer->cpu_total = 0.0;
+    timer->active = false;
+}
+
+void my_timer_start(my_timer_t* timer) {
+    timer->active = true;
+    timer->real_mark = now_real();
+    timer->cpu_mark = now_cpu();
+}
+
+void my_timer_stop(my_timer_t* timer) {
+    timer->real_total += now_real() - timer->real_mark;
+    timer->cpu_total += now_cpu() - timer->cpu_mark;
+    timer->real_mark = 0.0;
+    timer->cpu_mark = 0.0;
+    timer->active = false;
+}
+
+double my_timer_elapsed_real(const my_timer_t* timer) {
+    double elapsed = timer->real_total;
+    if (timer->active) elapsed += now_real() - timer->real_mark;
+    return elapsed < 0.0 ? 0.0 : elapsed;
+}
+
+double my_timer_elapsed_cpu(const my_timer_t* timer) {
+    double elapsed = timer->cpu_total;
+    if (timer->active) elapsed += now_cpu() - timer->cpu_mark;
+    return elapsed < 0.0 ? 0.0 : elapsed;
+}
+
+double my_timer_cpu_usage(const my_timer_t* timer) {
+    double real = my_timer_elapsed_real(timer);
+    double cpu = my_timer_elapsed_cpu(timer);
+    if (real <= 0.0 || cpu <= 0.0) return 0.0;
+    double usage = cpu / real;
+    return usage < 1.0 ? usage : 1.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The operating system: files, clocks, standard input and the standard streams. Each function
+// has one version for Windows and one for POSIX systems (Linux, macOS), with the same contract.
+// ---------------------------------------------------------------------------------------------
+
+#ifdef _WIN32
+
+namespace {
+
+// The system's text for an error code, as strerror gives it elsewhere: one line, no final stop.
+const char* windows_error_text(DWORD code) {
+    static char text[256];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             code, 0, text, sizeof text, nullptr);
+    if (n == 0) {
+        std::snprintf(text, sizeof text, "error %lu", static_cast<unsigned long>(code));
+        return text;
+    }
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' ||
+                     text[n - 1] == '.')) {
+        text[--n] = '\0';
+    }
+    return text;
+}
+
+}  // namespace
+
+std::FILE* my_file_open_regular(const char* path) {
+    // CreateFile never waits for the other end of a named pipe (it fails when no instance is
+    // free); the type is checked before the handle becomes a stream. A directory cannot be
+    // opened this way at all.
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd == -1) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "rb");
+    if (file == nullptr) _close(fd);
+    return file;
+}
+
+bool my_file_replace(const char* from, const char* to) {
+    // A plain rename fails on Windows when the target exists.
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
+    DWORD code = GetLastError();
+    errno = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND     ? ENOENT
+            : code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ? EACCES
+                                                                             : EIO;
+    return false;
+}
+
+double now_real() {
+    // The performance counter: monotonic, well below a microsecond. Whole seconds and the
+    // remainder apart, so that the division loses nothing however long the machine has run.
+    static const LONGLONG frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f.QuadPart;
+    }();
+    LARGE_INTEGER count;
+    QueryPerformanceCounter(&count);
+    return static_cast<double>(count.QuadPart / frequency) +
+           static_cast<double>(count.QuadPart % frequency) / static_cast<double>(frequency);
+}
+
+double now_cpu() {
+    // User time of the whole process, all threads, in units of 100 ns.
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        my_fatal("now_cpu(): GetProcessTimes(): %s\n", windows_error_text(GetLastError()));
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = user.dwLowDateTime;
+    ticks.HighPart = user.dwHighDateTime;
+    return static_cast<double>(ticks.QuadPart) * 1e-7;
+}
+
+namespace {
+
+// Standard input as the operating system hands it over, and how to ask it whether a read would
+// wait. A pipe (how a GUI starts an engine) says with PeekNamedPipe how many bytes are there.
+// A console cannot be asked so: its events are key presses and releases, mouse and focus
+// events, and once a key is down a read waits for the whole line. Nor can every pipe (Wine
+// refuses the question for a pipe made outside Windows). Such an input is read by a relay
+// thread of its own, which passes the text on through a pipe of the engine's own that can be
+// asked like any other. Anything else (a disk file, the null device) never makes a read wait.
+enum input_kind_t { InputFile, InputPipe, InputRelayed };
+
+struct input_source_t {
+    HANDLE handle;  // behind file descriptor 0 when the kind below was found
+    input_kind_t kind;
+    HANDLE read_end;  // what is read: the handle itself, or the relay's pipe
+};
+
+input_source_t Source = {nullptr, InputFile, nullptr};
+
+// The relay, started at most once: the input it reads (and whether that is a console), and
+// both ends of its pipe. The process has one standard input: when descriptor 0 is pointed back
+// at it through another handle (the bench tool restores it as a copy), the same relay goes on
+// serving it.
+struct relay_t {
+    HANDLE input;
+    bool console;
+    HANDLE pipe_in;
+    HANDLE pipe_out;
+};
+
+relay_t Relay = {nullptr, false, nullptr, nullptr};
+
+// Copies the input into the pipe until it ends (for a console, Ctrl+Z at the start of a line);
+// closing the pipe then ends the engine's input. A read error is fatal, as it is without the
+// relay.
+DWORD WINAPI relay_main(void*) {
+    char buffer[4096];
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(Relay.input, buffer, sizeof buffer, &n, nullptr)) {
+            DWORD code = GetLastError();
+            if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
+            my_fatal("my_file_read_line(): fgets(): %s\n", windows_error_text(code));
+        }
+        if (n == 0 || (Relay.console && buffer[0] == '\x1a')) break;
+        DWORD written = 0;
+        if (!WriteFile(Relay.pipe_out, buffer, n, &written, nullptr)) break;
+    }
+    CloseHandle(Relay.pipe_out);
+    return 0;
+}
+
+// The read end of the relay's pipe, the relay started on its first use.
+HANDLE relay_pipe(HANDLE input, bool console) {
+    if (Relay.pipe_in != nullptr) return Relay.pipe_in;
+    Relay.input = input;
+    Relay.console = console;
+    if (!CreatePipe(&Relay.pipe_in, &Relay.pipe_out, nullptr, 0))
+        my_fatal("input_available(): CreatePipe(): %s\n", windows_error_text(GetLastError()));
+    HANDLE thread = CreateThread(nullptr, 0, relay_main, nullptr, 0, nullptr);
+    if (thread == nullptr)
+        my_fatal("input_available(): CreateThread(): %s\n", windows_error_text(GetLastError()));
+    CloseHandle(thread);
+    return Relay.pipe_in;
+}
+
+// The source behind file descriptor 0, found again whenever the descriptor has been pointed
+// elsewhere (the bench tool swaps in a pipe of its own).
+const input_source_t& input_source() {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(0));
+    if (handle == Source.handle && Source.read_end != nullptr) return Source;
+    Source.handle = handle;
+    Source.read_end = handle;
+    Source.kind = InputFile;
+    DWORD type = handle == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN : GetFileType(handle);
+    DWORD mode = 0;
+    DWORD available = 0;
+    if (type == FILE_TYPE_PIPE) {
+        // A pipe whose writer has already gone answers with a broken pipe: still a pipe.
+        bool asked = PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) ||
+                     GetLastError() == ERROR_BROKEN_PIPE;
+        Source.kind = asked ? InputPipe : InputRelayed;
+        if (!asked) Source.read_end = relay_pipe(handle, false);
+    } else if (type == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)) {
+        Source.kind = InputRelayed;
+        Source.read_end = relay_pipe(handle, true);
+    }
+    return Source;
+}
+
+}  // namespace
+
+long my_input_read(char* buffer, std::size_t size) {
+    const input_source_t& source = input_source();
+    // No standard input at all (a process started without one) reads as an empty one.
+    if (source.read_end == INVALID_HANDLE_VALUE) return 0;
+    DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD n = 0;
+    if (ReadFile(source.read_end, buffer, want, &n, nullptr)) return static_cast<long>(n);
+    DWORD code = GetLastError();
+    // The writer has closed its end of the pipe: the end of the input.
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
+    // Reported under the name the line reader has always had, for whoever reads the message.
+    my_fatal("my_file_read_line(): fgets(): %s\n", windows_error_text(code));
+}
+
+bool my_input_pending() {
+    const input_source_t& source = input_source();
+    if (source.kind == InputFile || source.read_end == INVALID_HANDLE_VALUE) return true;
+    DWORD available = 0;
+    if (PeekNamedPipe(source.read_end, nullptr, 0, nullptr, &available, nullptr))
+        return available > 0;
+    DWORD code = GetLastError();
+    // A closed pipe is the end of the input, which a read returns at once.
+    if (code == ERROR_BROKEN_PIPE) return true;
+    my_fatal("input_available(): PeekNamedPipe(): %s\n", windows_error_text(code));
+}
+
+void my_input_wait() {
+    // Reads of every kind of input wait for data here, so the line reader never needs this;
+    // it is kept for the contract's sake.
+    while (!my_input_pending()) Sleep(1);
+}
+
+void my_streams_binary() {
+    // Text mode would turn every line feed written into CR-LF and drop carriage returns read.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+bool my_quiet_begin(my_quiet_t* quiet) {
+    std::fflush(stdout);
+    quiet->saved_out = _dup(1);
+    quiet->saved_in = _dup(0);
+    quiet->null_out = _open("NUL", _O_WRONLY | _O_BINARY);
+    if (quiet->saved_out < 0 || quiet->null_out < 0 ||
+        _pipe(quiet->pipe_ends, 4096, _O_BINARY) != 0)
+        return false;
+    _dup2(quiet->null_out, 1);
+    _dup2(quiet->pipe_ends[0], 0);
+    return true;
+}
+
+std::FILE* my_quiet_report(const my_quiet_t* quiet) {
+    int fd = _dup(quiet->saved_out);
+    std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (file == nullptr && fd >= 0) _close(fd);
+    return file;
+}
+
+void my_quiet_end(my_quiet_t* quiet) {
+    std::fflush(stdout);
+    _dup2(quiet->saved_out, 1);
+    if (quiet->saved_in >= 0) _dup2(quiet->saved_in, 0);
+    _close(quiet->saved_out);
+    if (quiet->saved_in >= 0) _close(quiet->saved_in);
+    _close(quiet->null_out);
+    _close(quiet->pipe_ends[0]);
+    _close(quiet->pipe_ends[1]);
+}
+
+#else  // POSIX
+
 std::FILE* my_file_open_regular(const char* path) {
     // Opening without waiting, then asking what was opened, is the one order that cannot hang:
     // a plain open of a FIFO waits for a writer before the type can even be checked.
@@ -119,15 +430,6 @@ std::FILE* my_file_open_regular(const char* path) {
     std::FILE* file = fdopen(fd, "rb");
     if (file == nullptr) close(fd);
     return file;
-}
-
-int my_random(int n) {
-    if (n <= 0) return 0;
-    // Scale by the generator's real range so the result stays in 0 .. n - 1 on any platform;
-    // with RAND_MAX = 2^31 - 1 this is floor(rand() * 2^-31 * n).
-    double unit = static_cast<double>(std::rand()) / (static_cast<double>(RAND_MAX) + 1.0);
-    int r = static_cast<int>(std::floor(unit * n));
-    return r < n ? r : n - 1;
 }
 
 double now_real() {
@@ -181,44 +483,37 @@ void my_input_wait() {
     }
 }
 
-void my_timer_reset(my_timer_t* timer) {
-    timer->real_mark = 0.0;
-    timer->cpu_mark = 0.0;
-    timer->real_total = 0.0;
-    timer->cpu_total = 0.0;
-    timer->active = false;
+void my_streams_binary() {
+    // POSIX streams have no text mode.
 }
 
-void my_timer_start(my_timer_t* timer) {
-    timer->active = true;
-    timer->real_mark = now_real();
-    timer->cpu_mark = now_cpu();
+bool my_file_replace(const char* from, const char* to) {
+    return std::rename(from, to) == 0;
 }
 
-void my_timer_stop(my_timer_t* timer) {
-    timer->real_total += now_real() - timer->real_mark;
-    timer->cpu_total += now_cpu() - timer->cpu_mark;
-    timer->real_mark = 0.0;
-    timer->cpu_mark = 0.0;
-    timer->active = false;
+bool my_quiet_begin(my_quiet_t* quiet) {
+    std::fflush(stdout);
+    quiet->saved_out = dup(STDOUT_FILENO);
+    quiet->saved_in = dup(STDIN_FILENO);
+    quiet->null_out = open("/dev/null", O_WRONLY);
+    if (quiet->saved_out < 0 || quiet->null_out < 0 || pipe(quiet->pipe_ends) != 0) return false;
+    dup2(quiet->null_out, STDOUT_FILENO);
+    dup2(quiet->pipe_ends[0], STDIN_FILENO);
+    return true;
 }
 
-double my_timer_elapsed_real(const my_timer_t* timer) {
-    double elapsed = timer->real_total;
-    if (timer->active) elapsed += now_real() - timer->real_mark;
-    return elapsed < 0.0 ? 0.0 : elapsed;
+std::FILE* my_quiet_report(const my_quiet_t* quiet) {
+    return fdopen(dup(quiet->saved_out), "w");
 }
 
-double my_timer_elapsed_cpu(const my_timer_t* timer) {
-    double elapsed = timer->cpu_total;
-    if (timer->active) elapsed += now_cpu() - timer->cpu_mark;
-    return elapsed < 0.0 ? 0.0 : elapsed;
+void my_quiet_end(my_quiet_t* quiet) {
+    std::fflush(stdout);
+    dup2(quiet->saved_out, STDOUT_FILENO);
+    if (quiet->saved_in >= 0) dup2(quiet->saved_in, STDIN_FILENO);
+    close(quiet->saved_out);
+    if (quiet->saved_in >= 0) close(quiet->saved_in);
+    close(quiet->null_out);
+    close(quiet->pipe_ends[0]);
+    close(quiet->pipe_ends[1]);
 }
-
-double my_timer_cpu_usage(const my_timer_t* timer) {
-    double real = my_timer_elapsed_real(timer);
-    double cpu = my_timer_elapsed_cpu(timer);
-    if (real <= 0.0 || cpu <= 0.0) return 0.0;
-    double usage = cpu / real;
-    return usage < 1.0 ? usage : 1.0;
-}
+#endif

@@ -59,6 +59,10 @@ bool my_file_read_line(std::FILE* file, char* buffer, int size);
 // would hold a plain open for good.
 std::FILE* my_file_open_regular(const char* path);
 
+// Renames a file, replacing the target if it exists (as rename does on POSIX systems and does
+// not on Windows). False, with errno set, when it fails.
+bool my_file_replace(const char* from, const char* to);
+
 // A value in 0 .. n - 1 from the standard generator; 0 for n <= 0.
 int my_random(int n);
 
@@ -74,6 +78,28 @@ long my_input_read(char* buffer, std::size_t size);
 bool my_input_pending();
 // Waits until a read would not wait.
 void my_input_wait();
+
+// Puts the standard streams in binary mode where the system has a text mode (Windows), so that
+// every line written ends in a line feed alone and what is read arrives byte for byte; nothing
+// to do elsewhere. util_init does it for the engine, the tools call it themselves.
+void my_streams_binary();
+
+// A search run by a tool without its talk: standard output goes to the null device and standard
+// input becomes an empty pipe, so the search's info lines go nowhere and nothing the caller
+// feeds in (or an input already closed) reaches its poll. my_quiet_begin is false when a stream
+// cannot be redirected; my_quiet_report opens a stream on the original standard output for the
+// tool's own lines (nullptr when it cannot), which the caller closes; my_quiet_end puts both
+// streams back.
+struct my_quiet_t {
+    int saved_out;
+    int saved_in;
+    int null_out;
+    int pipe_ends[2];
+};
+
+bool my_quiet_begin(my_quiet_t* quiet);
+std::FILE* my_quiet_report(const my_quiet_t* quiet);
+void my_quiet_end(my_quiet_t* quiet);
 
 // A stopwatch of wall-clock and user-CPU time, in seconds.
 struct my_timer_t {

@@ -3,9 +3,6 @@
 // totals. At a fixed depth, with one thread and the default 16 MB table, the node total is the
 // search's signature: any change in search behaviour changes it. With several threads the nodes
 // of all threads are summed, and vary from run to run.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,39 +55,6 @@ const char* const BenchPositions[] = {
     "8/8/p1p5/1p5p/1P5p/8/PPP2K1p/4R1rk w - - 0 1",
 };
 
-// The search prints its info lines on standard output and polls standard input for commands.
-// While the bench runs, its own report goes to a copy of the original output, the search's
-// lines go nowhere, and standard input is an empty pipe, so nothing the caller feeds in (or an
-// input that is already closed) can reach the command loop.
-struct quiet_search_t {
-    int saved_out;
-    int saved_in;
-    int null_out;
-    int pipe_ends[2];
-};
-
-bool quiet_begin(quiet_search_t* quiet) {
-    std::fflush(stdout);
-    quiet->saved_out = dup(STDOUT_FILENO);
-    quiet->saved_in = dup(STDIN_FILENO);
-    quiet->null_out = open("/dev/null", O_WRONLY);
-    if (quiet->saved_out < 0 || quiet->null_out < 0 || pipe(quiet->pipe_ends) != 0) return false;
-    dup2(quiet->null_out, STDOUT_FILENO);
-    dup2(quiet->pipe_ends[0], STDIN_FILENO);
-    return true;
-}
-
-void quiet_end(quiet_search_t* quiet) {
-    std::fflush(stdout);
-    dup2(quiet->saved_out, STDOUT_FILENO);
-    if (quiet->saved_in >= 0) dup2(quiet->saved_in, STDIN_FILENO);
-    close(quiet->saved_out);
-    if (quiet->saved_in >= 0) close(quiet->saved_in);
-    close(quiet->null_out);
-    close(quiet->pipe_ends[0]);
-    close(quiet->pipe_ends[1]);
-}
-
 int bench(int argc, char** argv) {
     int depth = DefaultDepth;
     if (argc >= 2) depth = std::atoi(argv[1]);
@@ -117,14 +81,16 @@ int bench(int argc, char** argv) {
     option_set("OwnBook", "false");
     option_set("Threads", std::to_string(threads).c_str());
 
-    quiet_search_t quiet;
-    if (!quiet_begin(&quiet)) {
+    // The search's own lines go nowhere while the bench runs; its report goes to the original
+    // standard output.
+    my_quiet_t quiet;
+    if (!my_quiet_begin(&quiet)) {
         std::fprintf(stderr, "bench: cannot redirect the standard streams\n");
         return 1;
     }
-    FILE* out = fdopen(dup(quiet.saved_out), "w");
+    FILE* out = my_quiet_report(&quiet);
     if (out == nullptr) {
-        quiet_end(&quiet);
+        my_quiet_end(&quiet);
         std::fprintf(stderr, "bench: cannot open the report stream\n");
         return 1;
     }
@@ -154,7 +120,7 @@ int bench(int argc, char** argv) {
         total_nodes += nodes;
         total_seconds += seconds;
     }
-    quiet_end(&quiet);
+    my_quiet_end(&quiet);
 
     const double ms = total_seconds * 1000.0;
     const double nps = total_seconds > 0.0 ? static_cast<double>(total_nodes) / total_seconds : 0.0;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/util.h"
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/list.h"
@@ -373,7 +374,7 @@ int book_make(int argc, char** argv) {
     }
     bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
     ok = std::fclose(out) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), out_path) != 0) {
+    if (!ok || !my_file_replace(tmp.c_str(), out_path)) {
         std::fprintf(stderr, "book make: cannot write %s: %s\n", out_path, std::strerror(errno));
         std::remove(tmp.c_str());
         return 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/option.h"
+#include "base/util.h"
 #include "board/board.h"
 #include "board/fen.h"
 #include "engine/init.h"
@@ -41,6 +42,8 @@ void tool_board_from_fen(board_t* board, const char* fen, bool force960) {
 }
 
 void tool_init(bool searches) {
+    // Lines end in a line feed alone on every system, so that the output reads the same.
+    my_streams_binary();
     option_init();
     init_tables();
     // The large tables, as the engine sets them up before its first search. The tools never

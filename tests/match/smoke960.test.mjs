@@ -31,8 +31,10 @@ test('Chess960 smoke match: 6 games at 4 s + 0.05 s from 3 start positions, two 
   console.log(formatTable([{ opponent: opponent.name, s }]));
   for (const g of s.results) {
     if (g.fault) console.log(`fault: ${g.reason}\n${g.stderr?.test ?? ''}`);
-    // Games that end by the rules, not by a rule breach of either side.
-    assert.ok(!/illegal|crash|hung|on time|failed/.test(g.reason), g.reason);
+    // Neither side breaks a rule the referee knows (an illegal move by Stockfish would mean the
+    // referee misreads Chess960). The opponent's clock is not ours to judge: on a loaded machine
+    // it may lose on time, which the engine's fault count below does not include.
+    assert.ok(!/illegal|crash|hung|failed/.test(g.reason), g.reason);
     assert.ok(g.moves.length > 0);
   }
   assert.deepEqual(s.faults, { illegal: 0, crash: 0, forfeit: 0, hang: 0 });

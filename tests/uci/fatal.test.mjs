@@ -29,11 +29,17 @@ test('a read error on standard input is fatal', async () => {
     proc.on('close', (code) => resolve({ code, stderr: err, lines: out.split('\n').filter((l) => l) }));
   });
   closeSync(fd);
-  assertFatal(r, 'my_file_read_line(): fgets(): Is a directory\n');
+  // Windows (under Wine) words the failure its own way.
+  assertFatal(r, process.env.OSPREL_WINE ? /^my_file_read_line\(\): fgets\(\): [^\n]+\n$/
+    : 'my_file_read_line(): fgets(): Is a directory\n');
   assert.deepEqual(r.lines, [BANNER]);
 });
 
 test('a table that cannot be allocated is fatal, at the first isready or on a new Hash', async (t) => {
+  if (process.env.OSPREL_WINE) {
+    t.skip('Wine itself does not start within a limited address space');
+    return;
+  }
   // About 600 MB of address space: the default tables fit, a 1 GB table does not.
   const limit = { memoryKb: 600000 };
   const fits = await runWithInput('isready\nsetoption name Hash value 64\nisready\nquit\n', 10000, limit);

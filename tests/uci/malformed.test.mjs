@@ -1,6 +1,7 @@
-// Lines a GUI should not send, or sends from another platform (a carriage return before the line
-// feed, stray blanks, very long lines): the engine answers none of them, and each leaves the
-// engine as the protocol says.
+// Lines a GUI should not send (stray blanks, stray carriage returns, capitals, very long lines):
+// the engine answers none of them, and each leaves the engine as the protocol says. One carriage
+// return just before the line feed is the CR-LF line end of Windows and reads as the plain line
+// (crlf.test.mjs runs a whole session so); a second one, or one elsewhere, is part of the text.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Chess } from 'chess.js';
@@ -35,8 +36,10 @@ const positionLines = [
   [OTHER, ' position startpos', OTHER],
   [OTHER, 'Position startpos', OTHER],
   [OTHER, 'position startpos moves', START],       // "moves" without its blank: no moves
-  [OTHER, 'position startpos moves e2e4 e7e5\r', after(START, ['e2e4'])],  // "e7e5\r" is no move
-  [START, `position fen ${OTHER}\r`, OTHER],      // a carriage return after the move number
+  [OTHER, 'position startpos moves e2e4 e7e5\r', after(START, ['e2e4', 'e7e5'])],  // CR-LF
+  [OTHER, 'position startpos moves e2e4 e7e5\r\r', after(START, ['e2e4'])],  // "e7e5\r" is no move
+  [OTHER, 'position startpos moves e2e4\re7e5', START],  // "e2e4\re7e5" is no move
+  [START, `position fen ${OTHER}\r\r`, OTHER],    // a carriage return after the move number
   [START, `position fen ${MIDDLEGAME} moves c4d5 e6d5 \r`, after(MIDDLEGAME, ['c4d5', 'e6d5'])],
   [OTHER, longPosition, START],
 ];
@@ -56,11 +59,11 @@ for (const [before, line, expected] of positionLines) {
   });
 }
 
-test('idle: command words with a carriage return, stray blanks or capitals are not commands', async () => {
+test('idle: command words with a stray carriage return, stray blanks or capitals are not commands', async () => {
   const e = await engineAt(START);
   try {
-    for (const line of ['isready\r', 'uci\r', 'quit\r', 'stop\r', 'ucinewgame\r', ' isready', 'isready ',
-      'UCI', 'Quit', 'quit now', '', ' ', '\t', '\r', 'x'.repeat(200000)]) {
+    for (const line of ['isready\r\r', 'uci\r\r', 'quit\r\r', '\rquit', 'qu\rit', 'stop\r\r', 'ucinewgame\r\r',
+      ' isready', 'isready ', 'UCI', 'Quit', 'quit now', '', ' ', '\t', '\r', '\r\r', 'x'.repeat(200000)]) {
       e.send(line);
     }
     assert.deepEqual(await e.sync(), []);
@@ -70,12 +73,17 @@ test('idle: command words with a carriage return, stray blanks or capitals are n
   }
 });
 
-test('a carriage return after a go value or word: the value is read, the word is unknown', async () => {
+test('a stray carriage return after a go value or word: the value is read, the word is unknown', async () => {
   const e = await engineAt(START);
   try {
-    assert.equal(checkSearch(START, await searchLines(e, 'go depth 2\r')).lastSummary.depth, 2);
+    assert.equal(checkSearch(START, await searchLines(e, 'go depth 2\r\r')).lastSummary.depth, 2);
     // "ponder\r" is not the word ponder: the search ends by itself.
-    assert.equal(checkSearch(START, await searchLines(e, 'go depth 3 ponder\r')).lastSummary.depth, 3);
+    assert.equal(checkSearch(START, await searchLines(e, 'go depth 3 ponder\r\r')).lastSummary.depth, 3);
+    // With CR-LF it is the word: the search goes on past its depth until ponderhit.
+    e.send('go depth 3 ponder\r');
+    const held = await e.readUntil('info depth 5', 10000);
+    e.send('ponderhit\r');
+    checkSearch(START, [...held, ...(await e.readUntil(/^bestmove /, 10000))]);
     await finish(e);
   } finally {
     e.kill();
@@ -87,7 +95,7 @@ test('while searching: lines that are not exactly stop do not stop it', async ()
   try {
     e.send('go infinite');
     const before = await e.readUntil('info depth 2', 10000);
-    for (const line of ['stop\r', 'stop ', ' stop', 'STOP', 'ponderhit\r', 'quit\r', '', 'x'.repeat(100000)]) {
+    for (const line of ['stop\r\r', '\rstop', 'stop ', ' stop', 'STOP', 'ponderhit\r\r', 'quit\r\r', '', 'x'.repeat(100000)]) {
       e.send(line);
     }
     const during = await e.sync();

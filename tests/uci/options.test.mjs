@@ -27,7 +27,8 @@ const listings = [
   [['setoption name  Search Depth value 5'], null],
   [['setoption name Search Depth value  5'], [DEPTH(' 5')]],
   [['setoption name Search Depth value 5 '], [DEPTH('5 ')]],
-  [['setoption name Search Depth value 5\r'], [DEPTH('5\r')]],
+  [['setoption name Search Depth value 5\r'], [DEPTH(5)]],  // CR-LF: the plain line
+  [['setoption name Search Depth value 5\r\r'], [DEPTH('5\r')]],
   [['setoption name Search Depth\r value 5'], null],
   // Without "value " there is nothing to set; "name " must come first.
   [['setoption name Search Depth value'], null],
@@ -107,7 +108,7 @@ const effects = [
   [['MultiPV value abc'], 'go depth 3', { depth: 3, multipv: 1 }],
   [['MultiPV value 11'], 'go depth 3', { depth: 3, multipv: 10 }],
   [['MultiPV value 99999999999'], 'go depth 2', { depth: 2, multipv: 10 }],
-  [['MultiPV value 3\r'], 'go depth 3', { depth: 3, multipv: 3 }],
+  [['MultiPV value 3\r\r'], 'go depth 3', { depth: 3, multipv: 3 }],
   // A number beyond an int is read as the largest int, not as what is left of it after wrapping
   // (4294967298 would wrap to 2).
   [['MultiPV value 4294967298'], 'go depth 2', { depth: 2, multipv: 10 }],
