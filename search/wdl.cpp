@@ -9,9 +9,9 @@ namespace {
 
 // a(x) = A0 + A1 x + A2 x^2 is the score at which a win is as likely as not, b(x) = B0 + B1 x
 // the score distance over which its chance grows by a factor of e, for x = material / 78. Fitted
-// to 10,975 scored moves of 182 games against Stockfish at UCI_Elo 2000 (100 at 3 s + 0.1 s at
-// full strength, 82 at 10 s + 0.1 s at the limited strength of UCI_Elo 2000).
-constexpr double WdlParams[5] = {316.31, -769.17, 492.98, 177.82, -34.27};
+// to 22,241 scored moves of 359 games against Stockfish at UCI_Elo 2000 (183 at 3 s + 0.1 s at
+// full strength, 176 at 10 s + 0.1 s at the limited strength of UCI_Elo 2000).
+constexpr double WdlParams[5] = {232.45, -538.44, 337.17, 141.55, 14.48};
 constexpr double StartMaterial = 78.0;
 
 }  // namespace
