@@ -10,7 +10,7 @@ PGO ?= ON
 RELEASE_BUILD = LTO=$(LTO) PGO=$(PGO) JOBS=$(JOBS) sh tools/release-build.sh
 
 .PHONY: build run static test clean bench-eval bench-search bench-perft bench-threads \
-	bench-build bench-startup bench-hard-limit perft-full match match960
+	bench-build bench-startup bench-hard-limit perft-full match match960 strength
 
 build:
 	$(RELEASE_BUILD) $(BUILD) -DOSPREL_TESTS=$(TESTS)
@@ -105,6 +105,28 @@ match960:
 	node tests/match/run.mjs --engine ./build/osprel --opponents $(MATCH_OPPONENTS) \
 	    --games $(MATCH960_GAMES) --tc $(MATCH_TC) --concurrency $(MATCH_CONCURRENCY) \
 	    --chess960 --seed $(MATCH960_SEED) --pgn build/match/games960.pgn
+
+# The limited-strength calibration: at each UCI_Elo level of STRENGTH_LEVELS, STRENGTH_GAMES games
+# at 10 s + 0.1 s against Stockfish at the same UCI_Elo; the README's table comes from it. Then
+# the fast match with a 50 ms reply delay, with Move Overhead 100 and without it. The PGN files
+# (build/strength/) carry the scores that tests/wdl/fit.mjs fits the WDL model to.
+STRENGTH_LEVELS ?= 1400 1700 2000
+STRENGTH_GAMES ?= 200
+strength:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS) --target osprel
+	cd tests && npm ci --silent --no-audit --no-fund
+	for elo in $(STRENGTH_LEVELS); do \
+	    node tests/match/run.mjs --engine ./build/osprel --opponents stockfish@$$elo \
+	        --test-option UCI_LimitStrength=true --test-option UCI_Elo=$$elo \
+	        --games $(STRENGTH_GAMES) --tc 10+0.1 --concurrency $(MATCH_CONCURRENCY) \
+	        --pgn build/strength/elo$$elo.pgn || exit 1; \
+	done
+	for overhead in 100 0; do \
+	    node tests/match/run.mjs --engine ./build/osprel --opponents stockfish@2000 \
+	        --test-option "Move Overhead=$$overhead" --reply-delay 50 --games 100 --tc 3+0.1 \
+	        --concurrency $(MATCH_CONCURRENCY) --pgn build/strength/delay-overhead$$overhead.pgn; \
+	done
 
 # The sanitizer, fuzzing and 32-bit static builds.
 include tests/checked.mk

@@ -53,6 +53,10 @@ option_t Options[] = {
     // Beyond the designed table: at their defaults the engine behaves exactly as without them.
     {"Threads", true, "1", "spin", "min 1 max 256", nullptr},
     {"UCI_Chess960", true, "false", "check", "", nullptr},
+    {"Move Overhead", true, "0", "spin", "min 0 max 5000", nullptr},
+    {"UCI_ShowWDL", true, "false", "check", "", nullptr},
+    {"UCI_LimitStrength", true, "false", "check", "", nullptr},
+    {"UCI_Elo", true, "1500", "spin", "min 1320 max 2000", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 

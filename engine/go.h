@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+constexpr int MaxSearchMoves = 256;  // words after searchmoves that are kept
+
 // The words of one go command. Times are in seconds; every value that was absent is -1.
 struct go_command_t {
     double wtime;
@@ -14,9 +16,14 @@ struct go_command_t {
     int movestogo;
     int depth;
     int mate;
-    std::int64_t nodes;  // read, but there is no node limit
+    std::int64_t nodes;  // node limit, -1 without one
+    int perft;           // perft depth: count the move tree instead of searching
     bool infinite;
     bool ponder;
+    // The words after searchmoves up to the next go word, as written (longer words are cut and
+    // so never name a move); searchmove_count is -1 without the word.
+    int searchmove_count;
+    char searchmoves[MaxSearchMoves][8];
 };
 
 // The limits a go command sets for the search it starts.
@@ -27,18 +34,24 @@ struct go_limits_t {
     bool clock_capped;  // time limits apply
     double soft_limit;  // seconds: the target time for this move
     double hard_limit;  // seconds: the search is cut off here
+    bool nodes_capped;  // a node limit applies
+    std::int64_t node_cap;
 };
 
-// Splits the line into blank-separated words and reads the known ones; unknown words (and the
-// moves after searchmoves) are skipped. A word whose value is missing at the end of the line is
-// fatal.
+// Splits the line into blank-separated words and reads the known ones; unknown words are
+// skipped, and every word after searchmoves up to the next go word is kept as a move text. A word
+// whose value is missing at the end of the line is fatal.
 void go_parse(const char* line, go_command_t* command);
 
 // Computes the limits for the side to move (0 white, 1 black) from the command and the options
 // "Search Depth", "Search Time" and "Ponder".
 void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limits);
 
-// The go command: parses the line, sets the limits of the search input, runs the search and
+// The go command. With perft N it prints each root move's leaf count N plies deep, a blank line
+// and "Nodes searched: TOTAL", and searches nothing (no bestmove). Otherwise it parses the line,
+// sets the limits and root move list of the search input (only
+// the legal moves of searchmoves; every move, and an info string, when none is legal), runs the
+// search and
 // prints its report, or holds the report back for a ponder or infinite search until stop or
 // ponderhit.
 void parse_go(const char* line);

@@ -20,6 +20,7 @@
 #include "eval/pawn.h"
 #include "movegen/move_legal.h"
 #include "search/search.h"
+#include "search/thread.h"
 #include "search/trans.h"
 
 namespace {
@@ -32,6 +33,33 @@ bool tables_ready = false;
 bool search_running = false;
 bool hold_bestmove = false;
 bool bestmove_owed = false;
+
+// The options the evaluation reads when its tables are built: a change to one of them after the
+// set-up rebuilds those tables before the next command that needs them.
+bool eval_changed = false;
+const char* const EvalOptions[] = {
+    "Material",
+    "Piece Activity",
+    "King Safety",
+    "Pawn Structure",
+    "Passed Pawns",
+    "Osprel Lazy Eval",
+    "Osprel Lazy Eval Margin",
+    "Osprel King Safety",
+    "Osprel King Safety Margin",
+    "Osprel Exchange Bonus",
+};
+
+// Builds the piece-square, material and pawn tables and the evaluation's settings from the
+// options; thereafter the caches and the transposition table hold nothing computed before.
+void build_eval_tables() {
+    pawn_init();
+    pawn_alloc();
+    material_init();
+    material_alloc();
+    pst_init();
+    eval_init();
+}
 
 bool starts_with(const char* line, const char* prefix) {
     return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
@@ -103,26 +131,39 @@ void on_setoption(char* line) {
         trans_free(Trans);
         trans_alloc(Trans);
     }
+    for (const char* eval_option : EvalOptions) {
+        if (tables_ready && my_string_equal(name, eval_option)) eval_changed = true;
+    }
 }
 
 }  // namespace
 
 void lazy_init() {
-    if (tables_ready) return;
+    if (tables_ready) {
+        // An evaluation option changed since the tables were built: rebuild them, and forget
+        // every score and cache entry of the old evaluation.
+        if (eval_changed) {
+            eval_changed = false;
+            build_eval_tables();
+            thread_clear_caches();
+            trans_clear(Trans);
+            // The root board keeps piece-square sums of the old tables.
+            board_t* root = &SearchInput.root_board;
+            root->pst_opening = board_opening(root);
+            root->pst_endgame = board_endgame(root);
+        }
+        return;
+    }
     tables_ready = true;
     if (option_get_bool("OwnBook")) book_open(option_get_string("BookFile"));
     trans_alloc(Trans);
-    pawn_init();
-    pawn_alloc();
-    material_init();
-    material_alloc();
-    pst_init();
-    eval_init();
+    build_eval_tables();
 }
 
 void loop() {
     SearchPollHook = event;
     tables_ready = false;
+    eval_changed = false;
     search_running = false;
     hold_bestmove = false;
     bestmove_owed = false;

@@ -1,6 +1,7 @@
 // The search driver: iterative deepening, the stop rules, the poll and the info lines.
 #include "search/search.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/io.h"
@@ -14,6 +15,7 @@
 #include "search/thread.h"
 #include "search/trans.h"
 #include "search/value.h"
+#include "search/wdl.h"
 
 search_input_t SearchInput;
 search_settings_t SearchSettings;
@@ -48,13 +50,20 @@ void print_row(int index, int bound) {
     const char* bound_text = bound == BoundUpper   ? " upperbound"
                              : bound == BoundLower ? " lowerbound"
                                                    : "";
+    // With UCI_ShowWDL the chances follow the score, before its bound.
+    char wdl_text[40] = "";
+    if (SearchSettings.show_wdl) {
+        int wdl[3];
+        wdl_from_score(row.shown_score, wdl_material(&SearchInput.root_board), wdl);
+        std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl[0], wdl[1], wdl[2]);
+    }
     if (row.shown_mate == 0) {
-        send("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld pv %s",
-             index + 1, row.shown_depth, row.shown_seldepth, row.shown_score, bound_text,
+        send("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld pv %s",
+             index + 1, row.shown_depth, row.shown_seldepth, row.shown_score, wdl_text, bound_text,
              row.shown_time_ms, static_cast<long long>(row.shown_nodes), row.shown_pv);
     } else {
-        send("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld pv %s",
-             index + 1, row.shown_depth, row.shown_seldepth, row.shown_mate, bound_text,
+        send("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld pv %s",
+             index + 1, row.shown_depth, row.shown_seldepth, row.shown_mate, wdl_text, bound_text,
              row.shown_time_ms, static_cast<long long>(row.shown_nodes), row.shown_pv);
     }
 }
@@ -65,6 +74,11 @@ void apply_iteration_rules(search_thread_t* thread, int depth) {
     search_root_t& root = thread->root;
     const double elapsed = SearchInfo.elapsed;
     if (in.depth_capped && thread->line_index >= in.last_line && depth >= in.depth_cap) {
+        root.should_stop = true;
+    }
+    // The node limit, like the depth limit, lets every line of the first iteration finish.
+    if (in.nodes_capped && SearchInfo.node_count >= in.node_cap &&
+        (depth >= 2 || thread->line_index >= in.last_line)) {
         root.should_stop = true;
     }
     if (in.clock_capped) {
@@ -107,6 +121,7 @@ void search_read_settings_impl() {
     set.delta_margin = option_get_spin("Delta Margin");
     set.qs_check_plies = option_get_spin("Quiescence Check Plies");
     set.threads = option_get_spin("Threads");
+    set.show_wdl = option_get_bool("UCI_ShowWDL");
 }
 
 // Gives a thread the root position and moves, its ordering memory empty and the first order of
@@ -209,7 +224,8 @@ void clear_thread(search_thread_t* thread) {
 // What every search and every book move begins with: the lines asked for and the stopwatch.
 void search_start() {
     // MultiPV is not range-checked when it is set; never search more lines than can be shown.
-    SearchInput.last_line = option_get_spin("MultiPV") - 1;
+    const int lines = option_get_spin("MultiPV");
+    SearchInput.last_line = (lines > SearchInput.least_lines ? lines : SearchInput.least_lines) - 1;
     search_main_thread()->line_index = 0;
     my_timer_reset(&SearchInfo.stopwatch);
     my_timer_start(&SearchInfo.stopwatch);
@@ -236,6 +252,10 @@ void search_clear() {
     SearchInput.clock_capped = false;
     SearchInput.soft_limit = 0.0;
     SearchInput.hard_limit = 0.0;
+    SearchInput.nodes_capped = false;
+    SearchInput.node_cap = 0;
+    SearchInput.least_lines = 1;
+    list_clear(&SearchInput.search_moves);
 
     SearchInfo.abortable = false;
     SearchInfo.stop_seen = false;
@@ -260,6 +280,17 @@ void search() {
     search_read_settings();
 
     gen_legal_moves(&in.root_moves, &in.root_board);
+    if (in.search_moves.length > 0) {
+        // Only the listed moves, in the generator's order.
+        int kept = 0;
+        for (int i = 0; i < in.root_moves.length; i++) {
+            const int move = in.root_moves.moves[i];
+            if (list_contain(&in.search_moves, move)) {
+                in.root_moves.moves[kept++] = static_cast<std::uint16_t>(move);
+            }
+        }
+        in.root_moves.length = kept;
+    }
     if (in.root_moves.length < in.last_line + 1) in.last_line = in.root_moves.length - 1;
     if (in.root_moves.length <= 1) {
         in.depth_capped = true;
@@ -317,6 +348,7 @@ void search_quit() {
 
 void search_book_move(int move) {
     search_start();
+    search_read_settings();  // the book line is printed as a search line would be
     search_thread_t* main = search_main_thread();
     best_line_t& best = main->best[0];
     best.line_move = move;
@@ -362,6 +394,9 @@ void search_check(search_thread_t* thread) {
     if (SearchPollHook != nullptr) SearchPollHook();
 
     if (in.depth_capped && root.depth_searched > in.depth_cap) root.should_stop = true;
+    if (in.nodes_capped && info.node_count >= in.node_cap && thread->iteration >= 2) {
+        root.should_stop = true;
+    }
     if (in.clock_capped) {
         if (info.elapsed >= in.hard_limit) {
             root.should_stop = true;

@@ -22,11 +22,12 @@
 #include "eval/eval.h"
 #include "search/sort.h"
 
-constexpr int DeepestIteration = 63;    // the last iteration depth
-constexpr int MaxLines = 10;            // principal variations a search can show
-constexpr int PollPeriod = 10000;       // nodes between two polls of the main thread
-constexpr int HelperPollPeriod = 1024;  // nodes between two looks of a helper at the stop flag
-constexpr int MaxThreads = 256;         // the largest "Threads" value
+constexpr int DeepestIteration = 63;       // the last iteration depth
+constexpr int MaxLines = 10;               // principal variations a search can show
+constexpr int PollPeriod = 10000;          // nodes between two polls of the main thread
+constexpr int HelperPollPeriod = 1024;     // nodes between two looks of a helper at the stop flag
+constexpr int NodeLimitPollPeriod = 1024;  // the main thread's poll period under a node limit
+constexpr int MaxThreads = 256;            // the largest "Threads" value
 
 // Bound of a root line's score, as shown in the info multipv lines.
 constexpr int BoundNone = 0;
@@ -37,14 +38,18 @@ constexpr int BoundExact = 3;
 // What to search and under which limits; filled by the position and go commands.
 struct search_input_t {
     board_t root_board;
-    list_t root_moves;  // legal moves of root_board, generated when the search starts
-    bool until_stop;    // ponder or infinite: only stop (or ponderhit, then the limits) ends it
-    bool depth_capped;  // a depth limit applies
-    int depth_cap;      // the depth limit in plies
-    int last_line;      // index of the last principal-variation line to search
-    bool clock_capped;  // time limits apply
-    double soft_limit;  // seconds: target time for the move
-    double hard_limit;  // seconds: the search is cut off when it is reached
+    list_t root_moves;    // legal moves of root_board, generated when the search starts
+    list_t search_moves;  // when not empty, the root searches only these (legal) moves
+    bool until_stop;      // ponder or infinite: only stop (or ponderhit, then the limits) ends it
+    bool depth_capped;    // a depth limit applies
+    int depth_cap;        // the depth limit in plies
+    int last_line;        // index of the last principal-variation line to search
+    int least_lines;      // lines searched at least, whatever MultiPV says (limited strength)
+    bool clock_capped;    // time limits apply
+    double soft_limit;    // seconds: target time for the move
+    double hard_limit;    // seconds: the search is cut off when it is reached
+    bool nodes_capped;    // a node limit applies: to the nodes of all threads together
+    std::int64_t node_cap;
 };
 
 // The search options, read at the start of every search and held to the ranges offered to the
@@ -67,6 +72,7 @@ struct search_settings_t {
     int delta_margin;    // centipawns added to the stand-pat score before comparing
     int qs_check_plies;  // quiescence plies that try quiet checks
     int threads;         // search threads, the main one included
+    bool show_wdl;       // the info lines carry win, draw and loss chances
 };
 
 // Root progress and the flags of the time rules, kept by every thread for its own root search;

@@ -113,3 +113,12 @@ void thread_pool_wait() {
     std::unique_lock<std::mutex> guard(Pool.lock);
     Pool.idle.wait(guard, [] { return Pool.busy == 0; });
 }
+
+void thread_clear_caches() {
+    for (int id = 1; id < MaxThreads; id++) {
+        search_thread_t* record = Records[id];
+        if (record == nullptr) continue;
+        pawn_table_clear(record->cache.pawn_table);
+        material_table_clear(record->cache.material_table);
+    }
+}

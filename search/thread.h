@@ -16,3 +16,6 @@ void thread_pool_resize(int count);
 void thread_pool_start(void (*work)(search_thread_t* thread));
 // Waits until every helper has finished its work and is parked.
 void thread_pool_wait();
+// Empties the evaluation caches of every helper record made so far (the main thread caches in
+// the engine's own tables), after the evaluation changed. Only called while no search runs.
+void thread_clear_caches();

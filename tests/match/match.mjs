@@ -2,7 +2,7 @@
 // `position startpos moves ...` (in Chess960, `position fen <start> moves ...`) and `go wtime
 // btime winc binc`, and a rules library referees every move. Illegal moves, crashes, time
 // forfeits and hangs lose the game with their reason.
-import { writeFileSync } from 'node:fs';
+import { appendFileSync, writeFileSync } from 'node:fs';
 import { Chess960Referee, StandardReferee } from './referee.mjs';
 import { UciEngine } from './uci-engine.mjs';
 import { seededRandom } from '../oracle/perft_lib.mjs';
@@ -25,17 +25,20 @@ export const OPENINGS = [
 
 const MAX_PLIES = 600;
 
-// The time limits our engine computes from a clock, for the time report: a soft target of the
-// clock spread over 30 moves and a hard limit of half the clock plus increments.
-export function timeLimits(timeMs, incMs, ponder = false) {
-  let time = Math.max(0, (timeMs / 1000) * 0.95 - 1.0);
+// The time limits our engine computes from a clock, for the time report: the move overhead off
+// the clock, then a soft target of the clock spread over 30 moves and a hard limit of half the
+// clock plus increments, or most of the increment when that is more and the clock holds it.
+export function timeLimits(timeMs, incMs, ponder = false, overheadMs = 0) {
+  const clock = Math.max(0, timeMs - overheadMs) / 1000;
+  let time = Math.max(0, clock * 0.95 - 1.0);
   const inc = incMs > 0 ? incMs / 1000 : 0;
   const n = 30;
   const total = time + inc * (n - 1);
   let alloc = total / n;
   if (ponder) alloc *= 1.25;
-  const soft = Math.min(alloc, time);
-  const hard = Math.min(time, Math.max(soft, total * 0.5));
+  const usable = Math.max(0, clock - 0.05);
+  const soft = Math.max(Math.min(alloc, time), Math.min(0.75 * inc, usable));
+  const hard = Math.max(Math.min(time, Math.max(Math.min(alloc, time), total * 0.5)), Math.min(inc, usable));
   return { soft, hard };
 }
 
@@ -44,6 +47,20 @@ function gamePhase(ply) {
   if (ply < 80) return 'middlegame';
   return 'endgame';
 }
+
+// The last score an engine reported before its bestmove, from the mover's side: { cp } or
+// { mate }, with the depth; null when it printed none.
+export function lastScore(lines) {
+  for (let i = lines.length - 1; i >= 0; i--) {
+    const m = /^info .*\bdepth (\d+)\b.*\bscore (cp|mate) (-?\d+)/.exec(lines[i]);
+    if (m && !/\b(upperbound|lowerbound)\b/.test(lines[i]) && !/\bmultipv (?!1\b)\d+/.test(lines[i])) {
+      return { depth: Number(m[1]), [m[2]]: Number(m[3]) };
+    }
+  }
+  return null;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The seeded generator of the perft cross-checks draws a match's Chess960 start positions too,
 // so that they can be drawn again.
@@ -81,20 +98,25 @@ export function chess960Fen(n, xfen = false) {
   return `${back.toLowerCase()}/pppppppp/8/8/8/8/PPPPPPPP/${back} w ${castling} - 0 1`;
 }
 
-// Plays one game; returns { result, reason, moves, times, white, black }. With startFen the game
-// is Chess960 from that position (both engines must have UCI_Chess960 on), refereed by chessops.
-export async function playGame({ white, black, opening = [], startFen = null, tc, hangMs = 5000, marginMs = 50 }) {
+// Plays one game; returns { result, reason, moves, times, scores, white, black }. With startFen
+// the game is Chess960 from that position (both engines must have UCI_Chess960 on), refereed by
+// chessops. delayMs: held back before each bestmove is accepted and charged to the mover's clock,
+// as a network between engine and server would.
+export async function playGame({ white, black, opening = [], startFen = null, tc, hangMs = 5000, marginMs = 50, delayMs = 0 }) {
+  const overheadOf = (e) => Number(e.options?.['Move Overhead'] ?? 0);
   const engines = [white, black];
   const referee = startFen ? new Chess960Referee(startFen) : new StandardReferee();
   const moves = referee.moves;
   const times = [];
+  const scores = [];
   const records = [];
   for (const m of opening) {
     if (!referee.play(m)) throw new Error(`opening move ${m} is not legal`);
     times.push(null);
+    scores.push(null);
   }
   const clock = [tc.baseMs, tc.baseMs];
-  const finish = (result, reason) => ({ result, reason, moves, times, records, fen: referee.fen(), referee });
+  const finish = (result, reason) => ({ result, reason, moves, times, scores, records, fen: referee.fen(), referee });
   const lose = (side, reason) => finish(side === 0 ? '0-1' : '1-0', reason);
 
   for (const e of engines) {
@@ -126,8 +148,9 @@ export async function playGame({ white, black, opening = [], startFen = null, tc
       if (err.reason === 'crash') return lose(side, `${engine.name} crashed`);
       return lose(side, `${engine.name} hung (no bestmove ${hangMs} ms after its clock ran out)`);
     }
+    if (delayMs > 0) await sleep(delayMs);
     const elapsed = Number(process.hrtime.bigint() - started) / 1e6;
-    const limits = timeLimits(remaining, tc.incMs);
+    const limits = timeLimits(remaining, tc.incMs, false, overheadOf(engine));
     records.push({ side, ply: moves.length, phase: gamePhase(moves.length), elapsed, remaining, ...limits });
     if (elapsed > remaining + marginMs) {
       return lose(side, `${engine.name} lost on time (${elapsed.toFixed(0)} ms used, ${remaining} ms left)`);
@@ -137,10 +160,11 @@ export async function playGame({ white, black, opening = [], startFen = null, tc
     const text = answer.line.split(/\s+/)[1] ?? '';
     if (!referee.play(text)) return lose(side, `${engine.name} played an illegal move: ${answer.line}`);
     times.push(elapsed);
+    scores.push(lastScore(answer.before));
   }
 }
 
-function pgnOf(game, round) {
+export function pgnOf(game, round) {
   const tags = [
     ['Event', game.event ?? 'Osprel match'],
     ['Site', 'local'],
@@ -157,7 +181,11 @@ function pgnOf(game, round) {
   game.moves.forEach((m, i) => {
     const san = sans[i] ?? m;
     const number = i % 2 === 0 ? `${i / 2 + 1}. ` : '';
-    const time = game.times[i] == null ? '{book}' : `{${(game.times[i] / 1000).toFixed(3)}s}`;
+    // The mover's score and depth before the time, as GUIs write them: {+0.35/12 0.123s}.
+    const sc = game.scores?.[i];
+    const shown = !sc ? '' : sc.mate != null ? `${sc.mate > 0 ? '+' : '-'}M${Math.abs(sc.mate)}/${sc.depth} `
+      : `${sc.cp >= 0 ? '+' : ''}${(sc.cp / 100).toFixed(2)}/${sc.depth} `;
+    const time = game.times[i] == null ? '{book}' : `{${shown}${(game.times[i] / 1000).toFixed(3)}s}`;
     parts.push(`${number}${san} ${time}`);
   });
   parts.push(game.result);
@@ -199,8 +227,9 @@ export function parseTc(text) {
 // Plays `games` games between the engine under test and one opponent, alternating colours over
 // the opening lines, `concurrency` games at a time. Each game gets fresh engine processes. With
 // chess960 the games start from Chess960 positions drawn with the seeded random(), each one
-// played once with each colour, with UCI_Chess960 on for both engines.
-export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgnPath = null, log = () => {}, chess960 = false, random = Math.random }) {
+// played once with each colour, with UCI_Chess960 on for both engines. delayMs: the reply delay
+// of playGame, for both engines.
+export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgnPath = null, log = () => {}, chess960 = false, random = Math.random, delayMs = 0 }) {
   const starts = [];
   if (chess960) {
     for (let i = 0; i < Math.ceil(games / 2); i++) starts.push(chess960Fen(Math.floor(random() * 960), random() < 0.5));
@@ -209,6 +238,9 @@ export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgn
   const results = [];
   let next = 0;
   const pgn = [];
+  // Each game is added to the file as it ends, so that a long run can be read while it goes on;
+  // the file is written whole, in round order, at the end.
+  if (pgnPath) writeFileSync(pgnPath, '');
   const worker = async () => {
     while (next < games) {
       const index = next++;
@@ -230,9 +262,9 @@ export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgn
         const [white, black] = testIsWhite ? [a, b] : [b, a];
         if (startErrors.length) {
           const loser = startErrors[0].who === 'test' ? (testIsWhite ? 0 : 1) : (testIsWhite ? 1 : 0);
-          game = { result: loser === 0 ? '0-1' : '1-0', reason: startErrors[0].reason, moves: [], times: [], records: [] };
+          game = { result: loser === 0 ? '0-1' : '1-0', reason: startErrors[0].reason, moves: [], times: [], scores: [], records: [] };
         } else {
-          game = await playGame({ white, black, opening, startFen, tc });
+          game = await playGame({ white, black, opening, startFen, tc, delayMs });
         }
         game.whiteName = white.name;
         game.blackName = black.name;
@@ -253,6 +285,7 @@ export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgn
       game.event = chess960 ? 'Osprel Chess960 match' : undefined;
       results[index] = game;
       pgn[index] = pgnOf(game, index + 1);
+      if (pgnPath) appendFileSync(pgnPath, pgn[index] + '\n');
       delete game.referee;
       const from = startFen ? ` from ${startFen}` : '';
       log(`game ${index + 1}/${games}: ${game.whiteName} - ${game.blackName} ${game.result} (${game.reason})${from}`);

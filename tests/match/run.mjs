@@ -1,13 +1,14 @@
 // Command-line match runner: a gauntlet of the engine under test against real engines.
 //   node tests/match/run.mjs [--engine PATH] [--opponents LIST] [--games N] [--tc BASE+INC]
 //                            [--concurrency N] [--pgn FILE] [--test-option NAME=VALUE ...]
-//                            [--chess960] [--seed N]
+//                            [--chess960] [--seed N] [--reply-delay MS]
 // LIST is comma-separated: "stockfish" (full strength), "stockfish@1500" (UCI_LimitStrength with
 // that UCI_Elo), "ethereal", "self" (the engine under test with its default options, so that
 // --test-option Threads=4 against "self" measures what four threads gain). The exit status is 1
 // when the engine under test lost any game by an illegal move, a crash, a time forfeit or a hang.
 // With --chess960 the games start from random Chess960 positions (seeded by --seed), each played
-// with both colours and refereed by chessops.
+// with both colours and refereed by chessops. --reply-delay holds every bestmove of both engines
+// back by MS milliseconds and charges them to the mover's clock (a network's lag).
 import { existsSync, mkdirSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -51,6 +52,7 @@ function parseArgs(argv) {
     testOptions: {},
     chess960: false,
     seed: 960,
+    delayMs: 0,
   };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -63,9 +65,11 @@ function parseArgs(argv) {
     else if (a === '--pgn') args.pgn = resolve(v());
     else if (a === '--chess960') args.chess960 = true;
     else if (a === '--seed') args.seed = parseInt(v(), 10);
+    else if (a === '--reply-delay') args.delayMs = parseInt(v(), 10);
     else if (a === '--test-option') {
-      const [name, value] = v().split('=');
-      args.testOptions[name] = value;
+      const text = v();
+      const eq = text.indexOf('=');
+      args.testOptions[text.slice(0, eq)] = text.slice(eq + 1);
     } else throw new Error(`unknown argument ${a}`);
   }
   return args;
@@ -86,10 +90,12 @@ async function main() {
       pgnPath = args.pgn.replace(/(\.pgn)?$/, `-${choice.replace('@', '')}.pgn`);
     }
     const variant = args.chess960 ? ' of Chess960' : '';
-    console.log(`== ${test.name} vs ${opponent.name}: ${args.games} games${variant} at ${tc.text}, ${args.concurrency} at a time`);
+    const delay = args.delayMs > 0 ? `, ${args.delayMs} ms reply delay` : '';
+    const options = Object.entries(test.options).map(([k, v]) => `${k}=${v}`).join(' ');
+    console.log(`== ${test.name}${options ? ` (${options})` : ''} vs ${opponent.name}: ${args.games} games${variant} at ${tc.text}${delay}, ${args.concurrency} at a time`);
     const s = await runMatch({
       test, opponent, games: args.games, tc, concurrency: args.concurrency, pgnPath, log: console.log,
-      chess960: args.chess960, random: seededRandom(args.seed),
+      chess960: args.chess960, random: seededRandom(args.seed), delayMs: args.delayMs,
     });
     rows.push({ opponent: opponent.name, s });
     all.push(...s.results);

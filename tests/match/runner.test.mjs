@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import { dirname, join } from 'node:path';
 import { UciEngine } from './uci-engine.mjs';
-import { chess960BackRank, chess960Fen, eloEstimate, parseTc, playGame, timeLimits } from './match.mjs';
+import { chess960BackRank, chess960Fen, eloEstimate, parseTc, pgnOf, playGame, timeLimits } from './match.mjs';
 import { Chess960Referee } from './referee.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -62,6 +62,31 @@ test('Elo estimate and time limits', () => {
   const l = timeLimits(60000, 0);
   assert.ok(Math.abs(l.soft - 56 / 30) < 1e-9);
   assert.ok(Math.abs(l.hard - 28) < 1e-9);
+});
+
+async function shuffleGame(options) {
+  const white = fake('shuffle');
+  const black = fake('shuffle');
+  try {
+    await white.start();
+    await black.start();
+    return await playGame({ white, black, ...options });
+  } finally {
+    await Promise.all([white.quit(), black.quit()]);
+  }
+}
+
+test('the PGN carries each reported score and depth; a reply delay is charged to the clock', async () => {
+  const g = await shuffleGame({ tc: parseTc('1+0') });
+  assert.equal(g.reason, 'threefold repetition');
+  const pgn = pgnOf({ ...g, whiteName: 'A', blackName: 'B', tcText: '1+0' }, 1);
+  assert.match(pgn, /1\. Nf3 \{\+0\.25\/3 \d+\.\d{3}s\} Nc6 \{\+0\.25\/3 /);
+  // Four moves each at 300 ms of delay do not fit in 1 s: White loses at its fourth.
+  const slow = await shuffleGame({ tc: parseTc('1+0'), delayMs: 300 });
+  assert.equal(slow.result, '0-1');
+  assert.match(slow.reason, /lost on time/);
+  assert.equal(slow.moves.length, 6);
+  assert.ok(slow.times.every((t) => t >= 300), slow.times.join(' '));
 });
 
 test('the Chess960 referee takes castling as the king taking its rook, and only so', () => {

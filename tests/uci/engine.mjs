@@ -51,6 +51,10 @@ export const DESIGNED_OPTION_LINES = [
 export const NEW_OPTION_LINES = [
   'option name Threads type spin default 1 min 1 max 256',
   'option name UCI_Chess960 type check default false',
+  'option name Move Overhead type spin default 0 min 0 max 5000',
+  'option name UCI_ShowWDL type check default false',
+  'option name UCI_LimitStrength type check default false',
+  'option name UCI_Elo type spin default 1500 min 1320 max 2000',
 ];
 
 export const OPTION_LINES = [...DESIGNED_OPTION_LINES, ...NEW_OPTION_LINES];

@@ -37,10 +37,14 @@ const rows = [
   ['go mate 2', WHITE, { depth: 3 }],                   // 2n - 1 plies
   ['go mate 0', WHITE, { depth: 1 }],
   ['go mate 3 depth 2', WHITE, { depth: 2 }],           // depth wins over mate
-  ['go nodes 1 depth 3', MIDDLEGAME, { depth: 3 }],     // no node limit
+  // A node limit ends the search like a depth limit: never before the first iteration.
+  ['go nodes 1 depth 3', MIDDLEGAME, { depth: 1 }],
+  ['go nodes 0 depth 3', MIDDLEGAME, { depth: 3 }],     // 0 is no limit
   ['go nodes 99999999999999999999 depth 2', WHITE, { depth: 2 }],
-  ['go depth 3 searchmoves a2a3', HANGING, { depth: 3, best: 'd1d5' }],  // every move is searched
-  ['go searchmoves a2a3 h2h3 depth 2', HANGING, { depth: 2, best: 'd1d5' }],
+  // The list ends at the next go word; a list of one move is searched to depth 4, as a position
+  // with a single legal move is.
+  ['go depth 3 searchmoves a2a3', HANGING, { depth: 4, best: 'a2a3' }],
+  ['go searchmoves a2a3 h2h3 depth 2', HANGING, { depth: 2 }],
   // Each word that takes a value takes exactly the next word: here the word "depth".
   ['go btime depth depth 2', WHITE, { depth: 2 }],
   ['go wtime depth depth 2', BLACK, { depth: 2 }],
@@ -121,6 +125,108 @@ test('go movetime returns once the move time is used, within a poll and a margin
   }
 });
 
+test('go nodes N ends within N + 1,024 nodes, alone and beside a clock and a depth', async () => {
+  const e = await engineAt(MIDDLEGAME);
+  try {
+    for (const [go, n] of [['go nodes 5000', 5000], ['go nodes 200000', 200000],
+      ['go wtime 600000 btime 600000 nodes 60000', 60000], ['go nodes 30000 depth 40', 30000]]) {
+      e.send('ucinewgame');
+      const r = checkSearch(MIDDLEGAME, await searchLines(e, go, 20000));
+      assert.ok(r.final.nodes >= n && r.final.nodes <= n + 1024, `${go}: ${r.final.nodes} nodes`);
+    }
+    // With a helper thread the limit is on both threads' nodes together. How far the helper
+    // runs on while the main thread searches its next poll period depends on the scheduler: on a
+    // busy machine it may be several periods, never a tenth of the limit.
+    e.send('setoption name Threads value 2');
+    const r = checkSearch(MIDDLEGAME, await searchLines(e, 'go nodes 300000', 20000));
+    assert.ok(r.final.nodes >= 300000 && r.final.nodes <= 330000, `${r.final.nodes} nodes`);
+    e.send('quit');
+    assert.equal((await e.waitExit()).code, 0);
+  } finally {
+    e.kill();
+  }
+});
+
+// Every move a search line or its bestmove names at the root.
+function rootMoves(lines) {
+  const out = new Set();
+  for (const l of lines) {
+    const m = /^info multipv \d+ .* pv (\S+)/.exec(l) ?? /^bestmove (\S+)/.exec(l) ??
+      /^info currmove (\S+)/.exec(l);
+    if (m) out.add(m[1]);
+  }
+  return out;
+}
+
+test('go searchmoves: only the legal moves listed are searched, shown and played', async () => {
+  // [go line, MultiPV, the moves it may show, an info string expected]
+  const cases = [
+    ['go depth 5 searchmoves a2a3 h2h3', 1, ['a2a3', 'h2h3'], false],
+    ['go searchmoves a2a3 h2h3 depth 5', 3, ['a2a3', 'h2h3'], false],  // MultiPV counts in the list
+    ['go searchmoves h2h3 d1d9 a2a4 e1e2 a2a3 h2h3 depth 5', 1, ['a2a3', 'h2h3'], false],
+    ['go searchmoves e2e4 d1d9 x depth 3', 1, null, true],  // none legal: every move
+  ];
+  for (const [go, multipv, allowed, none] of cases) {
+    const e = await engineAt(HANGING);
+    try {
+      e.send(`setoption name MultiPV value ${multipv}`);
+      const all = await searchLines(e, go, 20000);
+      const info = all.filter((l) => l.startsWith('info string'));
+      const lines = all.filter((l) => !l.startsWith('info string'));
+      const shown = Math.min(multipv, allowed ? allowed.length : 99);
+      const r = checkSearch(HANGING, lines, { multipv: shown });
+      if (allowed) {
+        for (const m of rootMoves(lines)) assert.ok(allowed.includes(m), `${go}: ${m} shown\n${all.join('\n')}`);
+        assert.equal(r.multipv.at(-1).length, shown);
+        assert.equal(info.length, 0);
+      } else {
+        assert.equal(r.best, 'd1d5');
+        assert.deepEqual(info, ['info string no move of searchmoves is legal here: searching every move']);
+      }
+      e.send('quit');
+      assert.equal((await e.waitExit()).code, 0);
+    } finally {
+      e.kill();
+    }
+  }
+});
+
+test('Move Overhead 500 with 2 s on the clock searches within the limits of a 1.5 s clock', async () => {
+  // 1.5 s: hard limit half of 1.5 * 0.95 - 1 = 0.425 s, all of it with one move to go.
+  const e = await engineAt(MIDDLEGAME);
+  try {
+    e.send('setoption name Move Overhead value 500');
+    for (const [go, hardMs] of [['go wtime 2000 btime 2000', 212.5], ['go wtime 2000 btime 2000 movestogo 1', 425]]) {
+      const t0 = Date.now();
+      const r = checkSearch(MIDDLEGAME, await searchLines(e, go, 10000));
+      const wall = Date.now() - t0;
+      assert.ok(r.final.time <= hardMs + 30, `${go}: reported ${r.final.time} ms`);
+      assert.ok(wall < hardMs + 1000, `${go}: bestmove after ${wall} ms`);
+    }
+    e.send('quit');
+    assert.equal((await e.waitExit()).code, 0);
+  } finally {
+    e.kill();
+  }
+});
+
+test('a low clock with a large increment spends most of the increment, within the clock', async () => {
+  // 1 s left, 2 s back with the move: the old rule gave 0 s (depth 1); now 0.95 s.
+  const e = await engineAt(MIDDLEGAME);
+  try {
+    const t0 = Date.now();
+    const r = checkSearch(MIDDLEGAME, await searchLines(e, 'go wtime 1000 btime 1000 winc 2000 binc 2000', 10000));
+    const wall = Date.now() - t0;
+    assert.ok(r.final.time >= 100 && r.final.time <= 980, `reported ${r.final.time} ms`);
+    assert.ok(r.lastSummary.depth >= 4, `depth ${r.lastSummary.depth}`);
+    assert.ok(wall < 1000 + 500, `bestmove after ${wall} ms`);
+    e.send('quit');
+    assert.equal((await e.waitExit()).code, 0);
+  } finally {
+    e.kill();
+  }
+});
+
 test('a game clock: black with a minute each plays within its hard limit of 28 s', async () => {
   // Soft limit 56 s / 30 = 1.87 s, hard limit 28 s. No stop rule can end the search before a
   // fifth of the soft limit.
@@ -156,7 +262,7 @@ test('a go line of 65,535 characters is read whole', async () => {
 const missing = [
   'go wtime', 'go btime', 'go winc', 'go binc', 'go movestogo', 'go depth', 'go mate', 'go nodes',
   'go movetime', 'go depth 3 wtime', 'go infinite movetime', 'go ponder depth', 'go wtime   ',
-  'go searchmoves e2e4 depth', 'go depth depth depth', 'go wtime 1000 btime 1000 winc',
+  'go searchmoves e2e4 depth', 'go depth depth depth', 'go wtime 1000 btime 1000 winc', 'go perft',
 ];
 
 for (const go of missing) {

@@ -180,12 +180,41 @@ async function nodesAt(setoptionsBefore, setoptionsAfter, depth = 6) {
   }
 }
 
-test('evaluation options count only when set before the tables are made; search options at every go', async () => {
+test('evaluation options set after the tables are made rebuild them: the search is the one of a fresh start', async () => {
   const plain = await nodesAt([], []);
-  assert.notEqual(await nodesAt(['Material value 50'], []), plain, 'Material set before isready');
-  assert.equal(await nodesAt([], ['Material value 50']), plain, 'Material set after isready');
-  assert.notEqual(await nodesAt(['Piece Activity value 0'], []), plain);
-  assert.equal(await nodesAt([], ['Piece Activity value 0']), plain);
+  for (const option of ['Material value 50', 'Piece Activity value 0', 'Pawn Structure value 300',
+    'Osprel Lazy Eval value false', 'Osprel King Safety value true']) {
+    const fresh = await nodesAt([option], []);
+    assert.notEqual(fresh, plain, `${option} set before isready`);
+    assert.equal(await nodesAt([], [option]), fresh, `${option} set after isready`);
+  }
+  // A value that reads as the one in force changes nothing.
+  assert.equal(await nodesAt([], ['Material value 100']), plain);
+});
+
+test('Material 0 sent after a first search changes the next evaluation, and 100 brings it back', async () => {
+  // White is a queen and four pawns up.
+  const fen = '4k3/8/8/8/8/8/PPPP4/2Q1K3 w - - 0 1';
+  const e = await Engine.start();
+  try {
+    e.send('setoption name OwnBook value false');
+    const scores = [];
+    for (const material of [null, '0', '100']) {
+      if (material) e.send(`setoption name Material value ${material}`);
+      e.send(`position fen ${fen}`);
+      const r = checkSearch(fen, await searchLines(e, 'go depth 3'));
+      scores.push(r.multipv.at(-1).map((l) => Number(/score cp (-?\d+)/.exec(l)[1]))[0]);
+    }
+    assert.ok(scores[0] > 1000 && scores[1] < 300, `scores ${scores}`);
+    assert.equal(scores[2], scores[0]);
+    await finish(e);
+  } finally {
+    e.kill();
+  }
+});
+
+test('search options count at every go', async () => {
+  const plain = await nodesAt([], []);
   assert.notEqual(await nodesAt([], ['NullMove Pruning value Never']), plain, 'read at every search');
   assert.notEqual(await nodesAt([], ['Futility Pruning value false']), plain);
   // The unlisted rows are read but change nothing in play.

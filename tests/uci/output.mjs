@@ -11,7 +11,7 @@ export const FORMATS = {
   depth: /^info depth (\d+)$/,
   summary: /^info depth (\d+) seldepth (\d+) time (\d+) nodes (\d+) nps (\d+)$/,
   multipv: new RegExp(
-    '^info multipv (\\d+) depth (\\d+) seldepth (\\d+) score (cp|mate) (-?\\d+)' +
+    '^info multipv (\\d+) depth (\\d+) seldepth (\\d+) score (cp|mate) (-?\\d+)(?: wdl \\d+ \\d+ \\d+)?' +
       `( upperbound| lowerbound)? time (\\d+) nodes (\\d+) pv (${MOVE}(?: ${MOVE})*)$`),
   currmove: new RegExp(`^info currmove (${MOVE}) currmovenumber (\\d+)$`),
   clock: /^info time (\d+) nodes (\d+) nps (\d+) cpuload (\d+)$/,
@@ -120,9 +120,10 @@ export function checkSearch(fen, lines, { multipv = 1 } = {}) {
         const row = {
           index: Number(m[1]), depth: Number(m[2]), seldepth: Number(m[3]), kind: m[4],
           score: Number(m[5]), bound: (m[6] || '').trim(), time: Number(m[7]), nodes: Number(m[8]),
-          pv: m[9].split(' '),
+          pv: m[9].split(' '), wdl: / wdl (\d+) (\d+) (\d+) /.exec(line)?.slice(1).map(Number) ?? null,
         };
         assert.equal(row.index, block.length + 1, `multipv rows are numbered from 1: ${line}\n${text()}`);
+        if (row.wdl) assert.equal(row.wdl[0] + row.wdl[1] + row.wdl[2], 1000, `wdl permille sum to 1000: ${line}`);
         block.push(line);
         if (shownLines === 1) monotone(row.time, row.nodes, line);
         // A book move is shown without an iteration; otherwise rows show this iteration or,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/option.h"
 
 namespace {
@@ -64,8 +66,8 @@ TEST_F(GoLimits, ClockDepthAndModeRules) {
         {"go depth 10", 0, "6", "0", "false", false, true, 6, false, 0.0, 0.0},
         {"go depth 10", 0, "0", "0", "false", false, true, 10, false, 0.0, 0.0},
         {"go wtime 60000 btime 60000", 0, "0", "2", "false", false, false, 0, true, 10.0, 2.0},
-        // A repeated word overwrites the earlier value; unknown words and the searchmoves list
-        // are skipped; nodes sets no limit.
+        // A repeated word overwrites the earlier value; unknown words are skipped; the
+        // searchmoves list sets no limit (its moves are checked at the root).
         {"go depth 3 depth 4", 0, "0", "0", "false", false, true, 4, false, 0.0, 0.0},
         {"go movetime 1000 searchmoves e2e4 d2d4", 0, "0", "0", "false", false, false, 0, true, 5.0,
          1.0},
@@ -98,6 +100,44 @@ TEST_F(GoLimits, ClockDepthAndModeRules) {
     }
 }
 
+// The move overhead comes off the clock first; on a clock the reserve would empty, most of the
+// increment is still used, within the clock less the overhead and a 50 ms margin.
+TEST_F(GoLimits, MoveOverheadAndIncrement) {
+    struct row_t {
+        const char* line;
+        const char* overhead;
+        double soft;
+        double hard;
+    };
+    const row_t rows[] = {
+        // 1.5 s left after the overhead: (1.5 * 0.95 - 1) / 30 and half of it.
+        {"go wtime 2000 btime 2000", "500", 0.425 / 30, 0.2125},
+        {"go wtime 2000 btime 2000", "0", 0.9 / 30, 0.45},
+        // The increment on a low clock: the rule gives 0, the clock holds 0.95 s.
+        {"go wtime 1000 btime 1000 winc 2000 binc 2000", "0", 0.95, 0.95},
+        {"go wtime 1000 winc 2000", "100", 0.85, 0.85},
+        {"go wtime 2900 winc 2000", "0", 2.9 * 0.95 - 1.0, 2.0},  // the rule's soft limit stands
+        {"go wtime 400 winc 100", "0", 0.075, 0.1},
+        // The rule already gives more: unchanged.
+        {"go wtime 10000 winc 1000", "0", 1.25, 8.5},
+        // No clock to spend it from: nothing.
+        {"go wtime 0 winc 600000", "0", 0.0, 0.0},
+        {"go wtime 40 winc 600000", "0", 0.0, 0.0},
+        {"go wtime 1000 winc 2000", "5000", 0.0, 0.0},
+    };
+    for (const row_t& r : rows) {
+        option_set("Move Overhead", r.overhead);
+        go_command_t command;
+        go_parse(r.line, &command);
+        go_limits_t limits;
+        go_limits(&command, 0, &limits);
+        SCOPED_TRACE(std::string(r.line) + " overhead " + r.overhead);
+        EXPECT_TRUE(limits.clock_capped);
+        EXPECT_NEAR(limits.soft_limit, r.soft, 1e-9);
+        EXPECT_NEAR(limits.hard_limit, r.hard, 1e-9);
+    }
+}
+
 TEST(GoParse, ReadsEveryWord) {
     go_command_t c;
     go_parse("go wtime 1500 btime 2500 winc 100 binc 200 movestogo 12 nodes 9000000000 ponder", &c);
@@ -116,6 +156,24 @@ TEST(GoParse, ReadsEveryWord) {
     go_parse("go Depth 5 INFINITE", &c);
     EXPECT_EQ(c.depth, -1);
     EXPECT_FALSE(c.infinite);
+}
+
+TEST(GoParse, SearchmovesListEndsAtTheNextGoWord) {
+    go_command_t c;
+    go_parse("go depth 3", &c);
+    EXPECT_EQ(c.searchmove_count, -1);
+    go_parse("go searchmoves", &c);
+    EXPECT_EQ(c.searchmove_count, 0);
+    go_parse("go infinite searchmoves e2e4 xyz e7e8queen wtime 100 d2d4 searchmoves g1f3", &c);
+    ASSERT_EQ(c.searchmove_count, 4);
+    EXPECT_STREQ(c.searchmoves[0], "e2e4");
+    EXPECT_STREQ(c.searchmoves[1], "xyz");
+    EXPECT_STREQ(c.searchmoves[2], "e7e8que");  // cut: no move
+    EXPECT_STREQ(c.searchmoves[3], "g1f3");     // d2d4 was a skipped word, not in the list
+    EXPECT_DOUBLE_EQ(c.wtime, 0.1);
+    EXPECT_TRUE(c.infinite);
+    go_parse("go searchmoves a2a3 ponder h2h3", &c);
+    EXPECT_EQ(c.searchmove_count, 1);
 }
 
 TEST(GoParseDeath, MissingValueIsFatal) {

@@ -1,0 +1,54 @@
+#include "search/wdl.h"
+
+#include <cmath>
+
+#include "board/piece.h"
+#include "search/value.h"
+
+namespace {
+
+// a(x) = A0 + A1 x + A2 x^2 is the score at which a win is as likely as not, b(x) = B0 + B1 x
+// the score distance over which its chance grows by a factor of e, for x = material / 78. Fitted
+// to 22,241 scored moves of 359 games against Stockfish at UCI_Elo 2000 (183 at 3 s + 0.1 s at
+// full strength, 176 at 10 s + 0.1 s at the limited strength of UCI_Elo 2000).
+constexpr double WdlParams[5] = {232.45, -538.44, 337.17, 141.55, 14.48};
+constexpr double StartMaterial = 78.0;
+
+}  // namespace
+
+int wdl_material(const board_t* board) {
+    const int* k = board->kind_count;
+    return (k[WhitePawn12] + k[BlackPawn12]) +
+           3 * (k[WhiteKnight12] + k[BlackKnight12] + k[WhiteBishop12] + k[BlackBishop12]) +
+           5 * (k[WhiteRook12] + k[BlackRook12]) + 9 * (k[WhiteQueen12] + k[BlackQueen12]);
+}
+
+void wdl_from_score(int score, int material, int wdl[3]) {
+    if (value_is_mate(score)) {
+        wdl[0] = score > 0 ? 1000 : 0;
+        wdl[1] = 0;
+        wdl[2] = score > 0 ? 0 : 1000;
+        return;
+    }
+    double x = material / StartMaterial;
+    if (x > 1.0) x = 1.0;
+    if (x < 0.0) x = 0.0;
+    const double* p = WdlParams;
+    const double a = p[0] + p[1] * x + p[2] * x * x;
+    double b = p[3] + p[4] * x;
+    if (b < 5.0) b = 5.0;
+    const double s = score;
+    const double win = 1.0 / (1.0 + std::exp((a - s) / b));
+    const double loss = 1.0 / (1.0 + std::exp((a + s) / b));
+    wdl[0] = static_cast<int>(std::lround(1000.0 * win));
+    wdl[2] = static_cast<int>(std::lround(1000.0 * loss));
+    // A centre below zero would make the two shares overlap: the draw share is then none.
+    if (wdl[0] + wdl[2] > 1000) {
+        if (s >= 0.0) {
+            wdl[2] = 1000 - wdl[0];
+        } else {
+            wdl[0] = 1000 - wdl[2];
+        }
+    }
+    wdl[1] = 1000 - wdl[0] - wdl[2];
+}
