@@ -151,7 +151,7 @@ void strength_choose(int spread) {
 
 }  // namespace
 
-void go_parse(const char* line, go_command_t* command) {
+void go_read_words(const char* line, go_command_t* command) {
     command->wtime = command->btime = command->winc = command->binc = -1.0;
     command->movetime = -1.0;
     command->movestogo = command->depth = command->mate = -1;
@@ -336,7 +336,7 @@ void run_perft(int depth) {
 
 void parse_go(const char* line) {
     go_command_t command;
-    go_parse(line, &command);
+    go_read_words(line, &command);
     if (command.perft >= 0) {
         run_perft(command.perft);
         return;

@@ -41,7 +41,7 @@ struct go_limits_t {
 // Splits the line into blank-separated words and reads the known ones; unknown words are
 // skipped, and every word after searchmoves up to the next go word is kept as a move text. A word
 // whose value is missing at the end of the line is fatal.
-void go_parse(const char* line, go_command_t* command);
+void go_read_words(const char* line, go_command_t* command);
 
 // Computes the limits for the side to move (0 white, 1 black) from the command and the options
 // "Search Depth", "Search Time" and "Ponder".

@@ -83,7 +83,7 @@ TEST_F(GoLimits, ClockDepthAndModeRules) {
         option_set("Search Time", c.search_time);
         option_set("Ponder", c.ponder);
         go_command_t command;
-        go_parse(c.line, &command);
+        go_read_words(c.line, &command);
         go_limits_t limits;
         go_limits(&command, c.side, &limits);
         SCOPED_TRACE(c.line);
@@ -128,7 +128,7 @@ TEST_F(GoLimits, MoveOverheadAndIncrement) {
     for (const row_t& r : rows) {
         option_set("Move Overhead", r.overhead);
         go_command_t command;
-        go_parse(r.line, &command);
+        go_read_words(r.line, &command);
         go_limits_t limits;
         go_limits(&command, 0, &limits);
         SCOPED_TRACE(std::string(r.line) + " overhead " + r.overhead);
@@ -140,7 +140,7 @@ TEST_F(GoLimits, MoveOverheadAndIncrement) {
 
 TEST(GoParse, ReadsEveryWord) {
     go_command_t c;
-    go_parse("go wtime 1500 btime 2500 winc 100 binc 200 movestogo 12 nodes 9000000000 ponder", &c);
+    go_read_words("go wtime 1500 btime 2500 winc 100 binc 200 movestogo 12 nodes 9000000000 ponder", &c);
     EXPECT_DOUBLE_EQ(c.wtime, 1.5);
     EXPECT_DOUBLE_EQ(c.btime, 2.5);
     EXPECT_DOUBLE_EQ(c.winc, 0.1);
@@ -153,18 +153,18 @@ TEST(GoParse, ReadsEveryWord) {
     EXPECT_EQ(c.depth, -1);
     EXPECT_EQ(c.mate, -1);
     // Words are case-sensitive: an upper-case word is an unknown word.
-    go_parse("go Depth 5 INFINITE", &c);
+    go_read_words("go Depth 5 INFINITE", &c);
     EXPECT_EQ(c.depth, -1);
     EXPECT_FALSE(c.infinite);
 }
 
 TEST(GoParse, SearchmovesListEndsAtTheNextGoWord) {
     go_command_t c;
-    go_parse("go depth 3", &c);
+    go_read_words("go depth 3", &c);
     EXPECT_EQ(c.searchmove_count, -1);
-    go_parse("go searchmoves", &c);
+    go_read_words("go searchmoves", &c);
     EXPECT_EQ(c.searchmove_count, 0);
-    go_parse("go infinite searchmoves e2e4 xyz e7e8queen wtime 100 d2d4 searchmoves g1f3", &c);
+    go_read_words("go infinite searchmoves e2e4 xyz e7e8queen wtime 100 d2d4 searchmoves g1f3", &c);
     ASSERT_EQ(c.searchmove_count, 4);
     EXPECT_STREQ(c.searchmoves[0], "e2e4");
     EXPECT_STREQ(c.searchmoves[1], "xyz");
@@ -172,7 +172,7 @@ TEST(GoParse, SearchmovesListEndsAtTheNextGoWord) {
     EXPECT_STREQ(c.searchmoves[3], "g1f3");     // d2d4 was a skipped word, not in the list
     EXPECT_DOUBLE_EQ(c.wtime, 0.1);
     EXPECT_TRUE(c.infinite);
-    go_parse("go searchmoves a2a3 ponder h2h3", &c);
+    go_read_words("go searchmoves a2a3 ponder h2h3", &c);
     EXPECT_EQ(c.searchmove_count, 1);
 }
 
@@ -181,7 +181,7 @@ TEST(GoParseDeath, MissingValueIsFatal) {
         EXPECT_EXIT(
             {
                 go_command_t c;
-                go_parse(line, &c);
+                go_read_words(line, &c);
             },
             ::testing::ExitedWithCode(1), "^parse_go\\(\\): missing argument\n$")
             << line;
