@@ -4,8 +4,11 @@
 #include "board/hash.h"
 #include "board/move_do.h"
 #include "board/piece.h"
+#include "board/pst.h"
 #include "board/square.h"
 #include "book/book.h"
+#include "eval/eval.h"
+#include "eval/material.h"
 #include "eval/pawn.h"
 #include "search/trans.h"
 
@@ -21,4 +24,13 @@ void init_tables() {
     hash_init();
     trans_init(Trans);
     book_init();
+}
+
+void init_eval_tables() {
+    pawn_init();
+    pawn_alloc();
+    material_init();
+    material_alloc();
+    pst_init();
+    eval_init();
 }

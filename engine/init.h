@@ -4,3 +4,8 @@
 #pragma once
 
 void init_tables();
+
+// The tables the evaluation builds from the options, in their order: pawn and material tables,
+// piece-square tables, the evaluation's settings. Run by the lazy set-up, again when an
+// evaluation option changes, and by the tools and tests that evaluate.
+void init_eval_tables();

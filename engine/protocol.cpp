@@ -15,6 +15,7 @@
 #include "book/book.h"
 #include "engine/event.h"
 #include "engine/go.h"
+#include "engine/init.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -49,17 +50,6 @@ const char* const EvalOptions[] = {
     "Osprel King Safety Margin",
     "Osprel Exchange Bonus",
 };
-
-// Builds the piece-square, material and pawn tables and the evaluation's settings from the
-// options; thereafter the caches and the transposition table hold nothing computed before.
-void build_eval_tables() {
-    pawn_init();
-    pawn_alloc();
-    material_init();
-    material_alloc();
-    pst_init();
-    eval_init();
-}
 
 bool starts_with(const char* line, const char* prefix) {
     return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
@@ -144,7 +134,7 @@ void lazy_init() {
         // every score and cache entry of the old evaluation.
         if (eval_changed) {
             eval_changed = false;
-            build_eval_tables();
+            init_eval_tables();
             thread_clear_caches();
             trans_clear(Trans);
             // The root board keeps piece-square sums of the old tables.
@@ -157,7 +147,7 @@ void lazy_init() {
     tables_ready = true;
     if (option_get_bool("OwnBook")) book_open(option_get_string("BookFile"));
     trans_alloc(Trans);
-    build_eval_tables();
+    init_eval_tables();
 }
 
 void loop() {

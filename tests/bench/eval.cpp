@@ -19,11 +19,8 @@
 #include "board/list.h"
 #include "board/move_do.h"
 #include "board/piece.h"
-#include "board/pst.h"
 #include "board/square.h"
 #include "engine/init.h"
-#include "eval/material.h"
-#include "eval/pawn.h"
 #include "movegen/move_legal.h"
 
 namespace {
@@ -31,12 +28,7 @@ namespace {
 void engine_set_up() {
     option_init();
     init_tables();
-    pawn_init();
-    pawn_alloc();
-    material_init();
-    material_alloc();
-    pst_init();
-    eval_init();
+    init_eval_tables();
 }
 
 const std::vector<board_t>& positions() {

@@ -2,11 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/option.h"
-#include "board/pst.h"
 #include "engine/init.h"
-#include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pawn.h"
 
 namespace {
 
@@ -15,13 +11,7 @@ class EngineEnvironment : public ::testing::Environment {
     void SetUp() override {
         option_init();
         init_tables();
-        // The lazy set-up of the evaluation tables.
-        pawn_init();
-        pawn_alloc();
-        material_init();
-        material_alloc();
-        pst_init();
-        eval_init();
+        init_eval_tables();
     }
 };
 
