@@ -10,7 +10,7 @@ PGO ?= ON
 RELEASE_BUILD = LTO=$(LTO) PGO=$(PGO) JOBS=$(JOBS) sh tools/release-build.sh
 
 .PHONY: build run static test clean bench-eval bench-search bench-perft bench-threads \
-	bench-build bench-startup bench-hard-limit perft-full match match960 strength
+	bench-build bench-startup bench-hard-limit perft-full match match960 strength soak
 
 build:
 	$(RELEASE_BUILD) $(BUILD) -DOSPREL_TESTS=$(TESTS)
@@ -127,6 +127,19 @@ strength:
 	        --test-option "Move Overhead=$$overhead" --reply-delay 50 --games 100 --tc 3+0.1 \
 	        --concurrency $(MATCH_CONCURRENCY) --pgn build/strength/delay-overhead$$overhead.pgn; \
 	done
+
+# The soak: 10,000 fast games (1 s + 0.01 s, 3 s + 0.03 s, 10 s + 0.1 s) of the release engine
+# against Stockfish at three strengths, Ethereal and itself, with four threads, pondering, three
+# lines and Chess960 in part of them, every line it writes checked. Prints the faults by kind
+# and the worst excess over the hard time limit per time control; $(BUILD)/soak/ keeps the PGN
+# and, in faults/, each faulty game with both engines' input and output. SOAK_SCALE scales the
+# number of games, SOAK_CORES the cores kept busy.
+SOAK_SCALE ?= 1
+SOAK_CORES ?= $(shell n=$$(nproc); echo $$(( n > 3 ? n - 2 : 1 )))
+soak: build
+	cd tests && npm ci --silent --no-audit --no-fund
+	node tests/match/soak.mjs --engine ./$(BUILD)/osprel --scale $(SOAK_SCALE) --budget $(SOAK_CORES) \
+	    --out $(BUILD)/soak
 
 # The sanitizer, fuzzing and 32-bit static builds.
 include tests/checked.mk

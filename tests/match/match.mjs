@@ -2,9 +2,11 @@
 // `position startpos moves ...` (in Chess960, `position fen <start> moves ...`) and `go wtime
 // btime winc binc`, and a rules library referees every move. Illegal moves, crashes, time
 // forfeits and hangs lose the game with their reason.
-import { appendFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { Chess960Referee, StandardReferee } from './referee.mjs';
 import { UciEngine } from './uci-engine.mjs';
+import { checkLine } from './uci-output.mjs';
 import { seededRandom } from '../oracle/perft_lib.mjs';
 
 // Balanced opening lines, each played once with each colour.
@@ -130,6 +132,14 @@ export async function playGame({ white, black, opening = [], startFen = null, tc
     }
   }
 
+  // An engine with Ponder on thinks on the opponent's time about the reply it expects
+  // (`position ... <expected>`, `go ponder ...`); when the opponent plays it the runner sends
+  // ponderhit and its clock runs from there, otherwise stop (the answer is dropped) and a new go.
+  const ponders = engines.map((e) => String(e.options?.Ponder) === 'true');
+  const expecting = [null, null];
+  const goWords = () => `wtime ${clock[0]} btime ${clock[1]} winc ${tc.incMs} binc ${tc.incMs}`;
+  const isBestmove = (l) => l.startsWith('bestmove');
+
   while (true) {
     const over = referee.end();
     if (over) return finish(over.result, over.reason);
@@ -137,30 +147,65 @@ export async function playGame({ white, black, opening = [], startFen = null, tc
 
     const side = referee.turn();
     const engine = engines[side];
-    engine.send(referee.positionCommand());
     const remaining = clock[side];
-    engine.send(`go wtime ${clock[0]} btime ${clock[1]} winc ${tc.incMs} binc ${tc.incMs}`);
-    const started = process.hrtime.bigint();
+    const expected = expecting[side];
+    expecting[side] = null;
+    let started;
+    if (expected && expected === moves[moves.length - 1]) {
+      engine.send('ponderhit');
+      started = process.hrtime.bigint();
+    } else {
+      if (expected) {
+        engine.send('stop');
+        try {
+          await engine.waitFor(isBestmove, hangMs);
+        } catch (err) {
+          if (err.reason === 'crash') return lose(side, `${engine.name} crashed`);
+          return lose(side, `${engine.name} hung (no bestmove ${hangMs} ms after stop)`);
+        }
+      }
+      engine.send(referee.positionCommand());
+      engine.send(`go ${goWords()}`);
+      started = process.hrtime.bigint();
+    }
     let answer;
     try {
-      answer = await engine.waitFor((l) => l.startsWith('bestmove'), remaining + hangMs);
+      answer = await engine.waitFor(isBestmove, remaining + hangMs);
     } catch (err) {
       if (err.reason === 'crash') return lose(side, `${engine.name} crashed`);
       return lose(side, `${engine.name} hung (no bestmove ${hangMs} ms after its clock ran out)`);
     }
     if (delayMs > 0) await sleep(delayMs);
     const elapsed = Number(process.hrtime.bigint() - started) / 1e6;
-    const limits = timeLimits(remaining, tc.incMs, false, overheadOf(engine));
-    records.push({ side, ply: moves.length, phase: gamePhase(moves.length), elapsed, remaining, ...limits });
+    const limits = timeLimits(remaining, tc.incMs, ponders[side], overheadOf(engine));
+    // The engine's own account of the search time (its last "time" before bestmove; from go,
+    // so pondering included), to tell the engine's lateness from the pipes' and the machine's.
+    const own = answer.before.map((l) => /^info .*\btime (\d+)/.exec(l)).filter(Boolean).pop();
+    records.push({
+      side, ply: moves.length, phase: gamePhase(moves.length), elapsed, remaining, ...limits,
+      ponderhit: Boolean(expected && expected === moves[moves.length - 1]), reported: own ? Number(own[1]) : null,
+    });
     if (elapsed > remaining + marginMs) {
       return lose(side, `${engine.name} lost on time (${elapsed.toFixed(0)} ms used, ${remaining} ms left)`);
     }
     clock[side] = Math.max(0, remaining - Math.round(elapsed)) + tc.incMs;
 
-    const text = answer.line.split(/\s+/)[1] ?? '';
+    const words = answer.line.split(/\s+/);
+    const text = words[1] ?? '';
     if (!referee.play(text)) return lose(side, `${engine.name} played an illegal move: ${answer.line}`);
     times.push(elapsed);
     scores.push(lastScore(answer.before));
+
+    if (ponders[side] && words[2] === 'ponder' && !referee.end()) {
+      const guess = words[3] ?? '';
+      if (referee.canPlay(guess)) {
+        engine.send(`${referee.positionCommand()} ${guess}`);
+        engine.send(`go ponder ${goWords()}`);
+        expecting[side] = guess;
+      } else {
+        engine.malformed.push({ line: answer.line, complaint: 'the ponder move is not legal after the best move' });
+      }
+    }
   }
 }
 
@@ -228,27 +273,45 @@ export function parseTc(text) {
 // the opening lines, `concurrency` games at a time. Each game gets fresh engine processes. With
 // chess960 the games start from Chess960 positions drawn with the seeded random(), each one
 // played once with each colour, with UCI_Chess960 on for both engines. delayMs: the reply delay
-// of playGame, for both engines.
-export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgnPath = null, log = () => {}, chess960 = false, random = Math.random, delayMs = 0 }) {
+// of playGame, for both engines. An engine whose entry says checked (ours) has every line it
+// writes checked, and anything on its standard error counts too: a malformed line is a fault of
+// its own kind, though the game goes on. With faultDir, every game with a fault is written
+// there, its PGN and both engines' input and output with their times. first: the number of the
+// first game, for names and the openings, so that several calls make one long series.
+export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgnPath = null, log = () => {}, chess960 = false, random = Math.random, delayMs = 0, faultDir = null, first = 0 }) {
   const starts = [];
   if (chess960) {
     for (let i = 0; i < Math.ceil(games / 2); i++) starts.push(chess960Fen(Math.floor(random() * 960), random() < 0.5));
   }
   const withChess960 = (options) => (chess960 ? { ...options, UCI_Chess960: 'true' } : options);
+  const engineFor = (spec) => {
+    const options = withChess960(spec.options);
+    const multiPv = Number(options.MultiPV ?? 1);
+    // The engine greets with its banner before the first command: the one line not in UCI.
+    let greeting = true;
+    const check = spec.checked ? (line) => {
+      const banner = greeting && line.startsWith('Osprel ');
+      greeting = false;
+      return banner ? null : checkLine(line, { multiPv });
+    } : null;
+    return new UciEngine(spec.path, { name: spec.name, options, record: Boolean(faultDir), check });
+  };
   const results = [];
   let next = 0;
   const pgn = [];
   // Each game is added to the file as it ends, so that a long run can be read while it goes on;
   // the file is written whole, in round order, at the end.
   if (pgnPath) writeFileSync(pgnPath, '');
+  if (faultDir) mkdirSync(faultDir, { recursive: true });
   const worker = async () => {
     while (next < games) {
       const index = next++;
-      const opening = chess960 ? [] : OPENINGS[Math.floor(index / 2) % OPENINGS.length];
+      const round = first + index;
+      const opening = chess960 ? [] : OPENINGS[Math.floor(round / 2) % OPENINGS.length];
       const startFen = chess960 ? starts[Math.floor(index / 2)] : null;
-      const testIsWhite = index % 2 === 0;
-      const a = new UciEngine(test.path, { name: test.name, options: withChess960(test.options) });
-      const b = new UciEngine(opponent.path, { name: opponent.name, options: withChess960(opponent.options) });
+      const testIsWhite = round % 2 === 0;
+      const a = engineFor(test);
+      const b = engineFor(opponent);
       let game;
       try {
         const startErrors = [];
@@ -268,36 +331,57 @@ export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgn
         }
         game.whiteName = white.name;
         game.blackName = black.name;
-        game.stderr = { test: a.stderr, opponent: b.stderr };
       } finally {
         await Promise.all([a.quit(), b.quit()]);
       }
+      game.stderr = { test: a.stderr, opponent: b.stderr };
       game.testIsWhite = testIsWhite;
       game.tcText = tc.text;
       const testScore = game.result === '1/2-1/2' ? 0.5 : (game.result === '1-0') === testIsWhite ? 1 : 0;
       game.testScore = testScore;
-      // A loss by rule breach of the engine under test is counted by kind.
+      // A loss by rule breach of a checked engine is counted by kind; the opponent's only when
+      // it is checked too (the engine under test with other options).
       const r = game.reason;
-      game.fault = testScore === 0 && r.startsWith(test.name)
-        ? r.includes('illegal') ? 'illegal' : r.includes('crash') || r.includes('failed to start') ? 'crash'
-          : r.includes('on time') ? 'forfeit' : r.includes('hung') ? 'hang' : null
-        : null;
+      const breach = () => (r.includes('illegal') ? 'illegal' : r.includes('crash') || r.includes('failed to start') ? 'crash'
+        : r.includes('on time') ? 'forfeit' : r.includes('hung') ? 'hang' : null);
+      game.fault = testScore === 0 && r.startsWith(test.name) ? breach()
+        : testScore === 1 && opponent.checked && r.startsWith(opponent.name) ? breach() : null;
+      game.malformed = [];
+      for (const [e, spec] of [[a, test], [b, opponent]]) {
+        if (!spec.checked) continue;
+        for (const m of e.malformed) game.malformed.push(`${e.name}: ${m.complaint}: ${m.line}`);
+        if (e.stderr) game.malformed.push(`${e.name} wrote to standard error: ${e.stderr.slice(0, 200)}`);
+      }
+      if (!game.fault && game.malformed.length) game.fault = 'malformed';
       game.event = chess960 ? 'Osprel Chess960 match' : undefined;
       results[index] = game;
-      pgn[index] = pgnOf(game, index + 1);
+      pgn[index] = pgnOf(game, round + 1);
       if (pgnPath) appendFileSync(pgnPath, pgn[index] + '\n');
+      if (faultDir && game.fault) {
+        const base = join(faultDir, `game${round + 1}-${game.fault}`);
+        writeFileSync(`${base}.pgn`, pgn[index]);
+        const io = [
+          `${game.whiteName} - ${game.blackName}, ${tc.text}: ${game.result} (${game.reason})`,
+          ...game.malformed.map((m) => `malformed: ${m}`),
+          `== ${a.name} (${Object.entries(a.options).map(([k, v]) => `${k}=${v}`).join(' ')})`, ...(a.transcript ?? []),
+          `stderr: ${a.stderr}`,
+          `== ${b.name} (${Object.entries(b.options).map(([k, v]) => `${k}=${v}`).join(' ')})`, ...(b.transcript ?? []),
+          `stderr: ${b.stderr}`,
+        ];
+        writeFileSync(`${base}.log`, io.join('\n') + '\n');
+      }
       delete game.referee;
       const from = startFen ? ` from ${startFen}` : '';
-      log(`game ${index + 1}/${games}: ${game.whiteName} - ${game.blackName} ${game.result} (${game.reason})${from}`);
+      log(`game ${round + 1}: ${game.whiteName} - ${game.blackName} ${game.result} (${game.reason})${from}${game.fault ? ` FAULT ${game.fault}` : ''}`);
     }
   };
   await Promise.all(Array.from({ length: Math.min(concurrency, games) }, worker));
   if (pgnPath) writeFileSync(pgnPath, pgn.join('\n'));
-  return summarise(results);
+  return { ...summarise(results), pgn };
 }
 
 export function summarise(results) {
-  const s = { games: results.length, wins: 0, draws: 0, losses: 0, faults: { illegal: 0, crash: 0, forfeit: 0, hang: 0 }, results };
+  const s = { games: results.length, wins: 0, draws: 0, losses: 0, faults: { illegal: 0, crash: 0, forfeit: 0, hang: 0, malformed: 0 }, results };
   for (const g of results) {
     if (g.testScore === 1) s.wins++;
     else if (g.testScore === 0.5) s.draws++;
@@ -357,13 +441,13 @@ export function formatTimeReport({ phases, worstOverHard, worst }) {
 }
 
 export function formatTable(rows) {
-  const lines = ['opponent                         games  score    W   D   L   elo diff   +/-    illegal crash forfeit hang'];
+  const lines = ['opponent                         games  score    W   D   L   elo diff   +/-    illegal crash forfeit hang malformed'];
   for (const { opponent, s } of rows) {
     lines.push(
       `${opponent.padEnd(32)} ${String(s.games).padStart(5)}  ${(s.score * 100).toFixed(1).padStart(5)}% ` +
         `${String(s.wins).padStart(4)}${String(s.draws).padStart(4)}${String(s.losses).padStart(4)}  ` +
         `${s.elo.toFixed(0).padStart(8)}  ${Number.isFinite(s.margin) ? s.margin.toFixed(0).padStart(5) : '  inf'}  ` +
-        `${String(s.faults.illegal).padStart(7)}${String(s.faults.crash).padStart(6)}${String(s.faults.forfeit).padStart(8)}${String(s.faults.hang).padStart(5)}`,
+        `${String(s.faults.illegal).padStart(7)}${String(s.faults.crash).padStart(6)}${String(s.faults.forfeit).padStart(8)}${String(s.faults.hang).padStart(5)}${String(s.faults.malformed).padStart(10)}`,
     );
   }
   return lines.join('\n');

@@ -50,6 +50,18 @@ export class StandardReferee {
     return true;
   }
 
+  // Whether a move could be played now, without playing it.
+  canPlay(text) {
+    if (!UCI_MOVE.test(text)) return false;
+    const trial = new Chess(this.chess.fen());
+    try {
+      const played = trial.move({ from: text.slice(0, 2), to: text.slice(2, 4), promotion: text[4] });
+      return text.length === 4 || Boolean(played.promotion);
+    } catch {
+      return false;
+    }
+  }
+
   positionCommand() {
     return this.moves.length ? `position startpos moves ${this.moves.join(' ')}` : 'position startpos';
   }
@@ -111,6 +123,11 @@ export class Chess960Referee {
     this.moves.push(text);
     this.count();
     return true;
+  }
+
+  canPlay(text) {
+    const move = UCI_MOVE.test(text) ? parseUci(text) : null;
+    return Boolean(move) && this.pos.isLegal(move) && !this.castlingByStep(move);
   }
 
   castlingByStep(move) {

@@ -5,7 +5,8 @@
 // LIST is comma-separated: "stockfish" (full strength), "stockfish@1500" (UCI_LimitStrength with
 // that UCI_Elo), "ethereal", "self" (the engine under test with its default options, so that
 // --test-option Threads=4 against "self" measures what four threads gain). The exit status is 1
-// when the engine under test lost any game by an illegal move, a crash, a time forfeit or a hang.
+// when the engine under test lost any game by an illegal move, a crash, a time forfeit or a hang,
+// or wrote a malformed line.
 // With --chess960 the games start from random Chess960 positions (seeded by --seed), each played
 // with both colours and refereed by chessops. --reply-delay holds every bestmove of both engines
 // back by MS milliseconds and charges them to the mover's clock (a network's lag).
@@ -28,7 +29,7 @@ function findProgram(names) {
 
 export function opponentFrom(choice, enginePath) {
   const [kind, elo] = choice.split('@');
-  if (kind === 'self') return { name: 'Osprel (defaults)', path: enginePath, options: {} };
+  if (kind === 'self') return { name: 'Osprel (defaults)', path: enginePath, options: {}, checked: true };
   if (kind === 'stockfish') {
     const path = findProgram(['stockfish']);
     const options = { Hash: 16, Threads: 1 };
@@ -78,7 +79,7 @@ function parseArgs(argv) {
 async function main() {
   const args = parseArgs(process.argv.slice(2));
   const tc = parseTc(args.tc);
-  const test = { name: 'Osprel', path: args.engine, options: args.testOptions };
+  const test = { name: 'Osprel', path: args.engine, options: args.testOptions, checked: true };
   const rows = [];
   const all = [];
   for (const choice of args.opponents.split(',')) {
@@ -102,7 +103,7 @@ async function main() {
   }
   console.log('\n' + formatTable(rows));
   console.log('\ntime per move of the engine under test (ms):\n' + formatTimeReport(timeReport(all)));
-  const faults = rows.reduce((n, r) => n + r.s.faults.illegal + r.s.faults.crash + r.s.faults.forfeit + r.s.faults.hang, 0);
+  const faults = rows.reduce((n, r) => n + r.s.faults.illegal + r.s.faults.crash + r.s.faults.forfeit + r.s.faults.hang + r.s.faults.malformed, 0);
   process.exitCode = faults ? 1 : 0;
 }
 

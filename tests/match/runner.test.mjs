@@ -122,3 +122,44 @@ test('Chess960 start positions: 960 different ones, 518 the standard one', () =>
   assert.equal(chess960BackRank(518), 'RNBQKBNR');
   assert.equal(chess960Fen(0), 'bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1');
 });
+
+test('every line our engine writes is checked as a GUI would read it', async () => {
+  const { checkLine } = await import('./uci-output.mjs');
+  const good = [
+    'id name Osprel 1.0',
+    'option name Hash type spin default 16 min 4 max 1024',
+    'uciok',
+    'readyok',
+    'bestmove e2e4',
+    'bestmove e7e8q ponder a2a1n',
+    'info depth 3',
+    'info multipv 2 depth 9 seldepth 14 score cp -35 time 120 nodes 40132 pv e2e4 e7e5 g1f3',
+    'info multipv 1 depth 9 seldepth 14 score mate -3 wdl 0 0 1000 upperbound time 1 nodes 2 pv e2e4',
+    'info depth 5 seldepth 7 time 10 nodes 1000 nps 100000',
+    'info currmove e1h1 currmovenumber 12',
+    'info time 5 nodes 7 nps 1400 cpuload 1000',
+    'info hashfull 1000',
+    'info string anything at all, even pv',
+  ];
+  for (const line of good) assert.equal(checkLine(line, { multiPv: 2 }), null, line);
+  const bad = [
+    ['bestmove', /not a move/],
+    ['bestmove e2e4 ponder', /ponder MOVE/],
+    ['bestmove e2e4  ', /white space/],
+    ['info depth 3 pv ', /white space/],
+    ['info depth 3 pv', /pv without moves/],
+    ['info depth x', /not a count/],
+    ['info depth 0', /below 1/],
+    ['info multipv 3 depth 4 score cp 1 pv e2e4', /multipv 3 outside/],
+    ['info depth 2 score cp', /cp N/],
+    ['info depth 2 score mate 0 pv e2e4', /mate 0/],
+    ['info depth 2 upperbound score cp 3', /misplaced/],
+    ['info depth 2 score cp 3 wdl 1 2 3', /sum to 1000/],
+    ['info depth 2 nodes 5 depth 3', /twice/],
+    ['info depth 2 refutation e2e4', /unknown info field/],
+    ['info hashfull 1001', /above 1000/],
+    ['Error: unknown command', /unknown line/],
+    ['readyok now', /words after/],
+  ];
+  for (const [line, complaint] of bad) assert.match(checkLine(line, { multiPv: 2 }) ?? 'accepted', complaint, line);
+});

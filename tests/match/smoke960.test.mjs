@@ -19,7 +19,7 @@ test('Chess960 smoke match: 6 games at 4 s + 0.05 s from 3 start positions, two 
   const opponent = opponentFrom('stockfish@1350');
   assert.ok(opponent.path, 'Debian\'s stockfish package is not installed');
   const s = await runMatch({
-    test: { name: 'Osprel', path: ENGINE, options: {} },
+    test: { name: 'Osprel', path: ENGINE, options: {}, checked: true },
     opponent,
     games: 6,
     tc: parseTc('4+0.05'),
@@ -37,6 +37,6 @@ test('Chess960 smoke match: 6 games at 4 s + 0.05 s from 3 start positions, two 
     assert.ok(!/illegal|crash|hung|failed/.test(g.reason), g.reason);
     assert.ok(g.moves.length > 0);
   }
-  assert.deepEqual(s.faults, { illegal: 0, crash: 0, forfeit: 0, hang: 0 });
+  assert.deepEqual(s.faults, { illegal: 0, crash: 0, forfeit: 0, hang: 0, malformed: 0 });
   assert.equal(s.games, 6);
 });

@@ -1,11 +1,18 @@
 // A UCI engine as a GUI sees it: a child process, lines in, lines out, every wait bounded.
+// With record, every line both ways is kept with its time (transcript); with check, every line
+// the engine writes is passed to check(line), and what it returns (a complaint, or null) is
+// kept with the line in malformed.
 import { spawn } from 'node:child_process';
 
 export class UciEngine {
-  constructor(path, { name, options = {}, args = [] } = {}) {
+  constructor(path, { name, options = {}, args = [], record = false, check = null } = {}) {
     this.path = path;
     this.name = name ?? path.split('/').pop();
     this.options = options;
+    this.born = Date.now();
+    this.transcript = record ? [] : null;
+    this.check = check;
+    this.malformed = [];
     this.lines = [];
     this.waiters = [];
     this.exited = null;
@@ -21,6 +28,9 @@ export class UciEngine {
       while ((nl = pending.indexOf('\n')) >= 0) {
         const line = pending.slice(0, nl).replace(/\r$/, '');
         pending = pending.slice(nl + 1);
+        this.transcript?.push(`${Date.now() - this.born} < ${line}`);
+        const complaint = this.check?.(line);
+        if (complaint) this.malformed.push({ line, complaint });
         this.lines.push(line);
         this.wake();
       }
@@ -33,6 +43,7 @@ export class UciEngine {
   onExit(code, signal) {
     if (this.exited) return;
     this.exited = { code, signal };
+    this.transcript?.push(`${Date.now() - this.born} exit ${code ?? signal}`);
     this.wake();
   }
 
@@ -43,6 +54,7 @@ export class UciEngine {
   }
 
   send(line) {
+    this.transcript?.push(`${Date.now() - this.born} > ${line}`);
     if (!this.exited) this.proc.stdin.write(line + '\n');
   }
 
