@@ -5,8 +5,9 @@
 // time control, and keeps every faulty game's PGN and both engines' input and output.
 //   node tests/match/soak.mjs [--engine PATH] [--scale X] [--budget CORES] [--out DIR] [--seed N]
 // --scale multiplies every block's game count (1: 10,000 games); --budget is the number of cores
-// the games may keep busy at once (a game weighs its engine's threads, one more when it ponders).
-import { appendFileSync, mkdirSync, writeFileSync } from 'node:fs';
+// the games may keep busy at once (a game weighs its engine's threads, one more when it ponders),
+// until a file DIR/budget says otherwise.
+import { appendFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -168,10 +169,20 @@ async function main() {
       console.log(r.text + '\n');
     }
   };
+  // A file named budget in the output directory, while it holds a number, sets the cores anew:
+  // a long soak can be given the cores that other work leaves free.
+  const budget = () => {
+    try {
+      const n = parseInt(readFileSync(join(args.out, 'budget'), 'utf8'), 10);
+      return n > 0 ? n : args.budget;
+    } catch {
+      return args.budget;
+    }
+  };
   const running = new Set();
   for (const job of jobs) {
-    const w = Math.min(blocks[job.block].weight, args.budget);
-    while (used + w > args.budget) await new Promise((r) => waiting.push(r));
+    const w = Math.min(blocks[job.block].weight, budget());
+    while (used + w > budget()) await new Promise((r) => waiting.push(r));
     used += w;
     const p = play(job).catch((err) => console.log(`soak error: ${err.stack}`)).finally(() => {
       used -= w;
