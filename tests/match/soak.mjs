@@ -9,6 +9,7 @@
 // until a file DIR/budget says otherwise.
 import { appendFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
+import { monitorEventLoopDelay } from 'node:perf_hooks';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseTc, runMatch, seededRandom, timeReport } from './match.mjs';
@@ -86,6 +87,11 @@ export function schedule(plan, scale) {
   return jobs.sort((x, y) => x.at - y.at || x.block - y.block);
 }
 
+// How late the runner itself answers (its event loop), so that a move's excess over its limit can
+// be told apart from the runner's own stalls.
+const loopDelay = monitorEventLoopDelay({ resolution: 5 });
+loopDelay.enable();
+
 function report(blocks, byTc, done, started) {
   const lines = [];
   const minutes = (Date.now() - started) / 60000;
@@ -107,6 +113,8 @@ function report(blocks, byTc, done, started) {
     const where = w ? ` (${w.game}, ply ${w.ply + 1}: ${w.elapsed.toFixed(0)} ms used${own}, hard ${(w.hard * 1000).toFixed(0)} ms, ${w.remaining} ms on the clock)` : '';
     lines.push(`${tc.padEnd(12)} ${String(t.moves).padStart(6)} ${String(t.overHard).padStart(10)}  ${Number.isFinite(t.worstOver) ? `${t.worstOver.toFixed(0)} ms` : 'n/a'}${where}`);
   }
+  const ms = (ns) => (ns / 1e6).toFixed(0);
+  lines.push(`the runner's event loop: a 5 ms tick comes after ${ms(loopDelay.percentile(50))} ms (median), ${ms(loopDelay.percentile(99))} ms (99th percentile), ${ms(loopDelay.max)} ms (worst)`);
   return { text: lines.join('\n'), faults: Object.values(total).reduce((a, b) => a + b, 0) };
 }
 
