@@ -453,7 +453,7 @@ void eval_passed(const eval_state_t* st, int po[2], int pe[2]) {
             if (unstoppable) {
                 base = 920;
             } else if (board->contents[front] == Vacant &&
-                       see_move(move_make(square, front), board) >= 0) {
+                       !see_is_losing(move_make(square, front), board)) {
                 base = 180;
             } else {
                 base = 120;

@@ -150,6 +150,57 @@ int see_move(int move, const board_t* board) {
     return gain - (loss > 0 ? loss : 0);
 }
 
+bool see_is_losing(int move, const board_t* board) {
+    // The same exchange as see_move, stopped as soon as its sign is known: a bound on what the
+    // rest of the exchange can bring often settles it before the mover's side has been listed.
+    if (move_is_castle(move)) return false;
+    const int to = move_to(move);
+    const int from = move_from(move);
+    const int me = (board->contents[from] & 3) - 1;
+    const int opp = me ^ 1;
+    const bool promote = move_is_promote(move);
+
+    int moving_value = promote ? ValuePiece[move_promote(move)] : ValuePiece[board->contents[from]];
+
+    exchange_list_t lists[2];
+    exchange_list_clear(&lists[0]);
+    exchange_list_clear(&lists[1]);
+    exchange_reveal(lists, board, from, to);
+
+    int gain = ValuePiece[board->contents[to]];
+    if (promote) gain += ValuePiece[move_promote(move)] - 100;
+    if (move_is_en_passant(move)) {
+        exchange_reveal(lists, board, to ^ 16, to);
+        gain += 100;
+    }
+
+    // Off the last ranks no recapture promotes, so the mover can lose no more than itself.
+    const bool last_rank = SquareIsPromote[to];
+    if (!last_rank && gain >= moving_value) return false;
+
+    exchange_list_fill(&lists[opp], board, to, opp);
+    if (lists[opp].count == 0) return gain < 0;
+    if (moving_value == 10000) return gain - 10000 < 0;
+
+    const int square = exchange_list_pop(&lists[opp]);
+    int value = ValuePiece[board->contents[square]];
+    if (value == 100 && last_rank) {
+        moving_value += 900;
+        value = 1000;
+    }
+    // Off the last ranks the mover's side wins back at most the man that recaptured (unless it is
+    // the king), so a mover worth more than the gain and that man together is lost.
+    if (!last_rank && value != 10000 && gain < moving_value - value) return true;
+
+    // The order of see_move from here on: the mover's side is listed before the recapturing man
+    // reveals what stands behind it, so equal men are used in the same order.
+    exchange_list_fill(&lists[me], board, to, me);
+    exchange_list_remove(&lists[me], from);
+    exchange_reveal(lists, board, square, to);
+    const int loss = moving_value - exchange_best_gain(lists, board, me, to, value);
+    return gain - (loss > 0 ? loss : 0) < 0;
+}
+
 int see_square(const board_t* board, int to, int colour) {
     exchange_list_t lists[2];
     exchange_list_clear(&lists[colour]);

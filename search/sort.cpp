@@ -73,7 +73,7 @@ bool tactical_is_bad(int move, const board_t* board) {
     if (move_is_en_passant(move)) return false;
     if (move_is_under_promote(move)) return true;
     if (capture_is_safe(move, board)) return false;
-    return see_move(move, board) < 0;
+    return see_is_losing(move, board);
 }
 
 void score_captures(list_t* list, const board_t* board) {
@@ -301,7 +301,7 @@ int sort_next_qs(sort_t* sort) {
                     if (tactical_is_bad(move, board)) continue;
                     break;
                 case ScreenQsCheck:
-                    if (see_move(move, board) < 0) continue;
+                    if (see_is_losing(move, board)) continue;
                     break;
                 default:  // ScreenQsEvasion
                     break;
