@@ -170,6 +170,12 @@ struct eval_state_t {
 // bishop, a lone pawn file blocked by the enemy king, a knight's pawn stopped
 // in front.
 void apply_scale_rules(eval_state_t* st) {
+    // The material table marks the endings where one of the rules can apply; in most positions
+    // none can.
+    constexpr int RuleFlags = WrongBishopTestFlag | BlockedFileTestFlag | KnightPawnTestFlag;
+    if (((st->material.side_flags[White] | st->material.side_flags[Black]) & RuleFlags) == 0) {
+        return;
+    }
     const board_t* board = st->board;
     for (int me = 0; me < 2; me++) {
         const int opp = me ^ 1;
