@@ -3,6 +3,8 @@
 // side's attackers when that man is used.
 #include "movegen/see.h"
 
+#include <cstddef>
+
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/move.h"
@@ -60,12 +62,15 @@ void exchange_list_remove(exchange_list_t* list, int square) {
 
 // Appends every man of the colour that attacks the square directly.
 void exchange_list_fill(exchange_list_t* list, const board_t* board, int to, int colour) {
+    // Most men do not attack the square: the delta table rejects them at the cost of one
+    // subtraction from the square's own offset (pointer-width, so no widening in the loop).
+    const std::ptrdiff_t to_offset = std::ptrdiff_t{to} + DeltaOffset;
     for (const int* p = board->piece_list[colour]; *p != NoSquare; p++) {
         const int from = *p;
         const int piece = board->contents[from];
-        const int delta = to - from;
-        if ((DeltaMask[delta + DeltaOffset] & piece) == 0) continue;
-        const int inc = DeltaIncAll[delta + DeltaOffset];
+        const std::ptrdiff_t delta_index = to_offset - from;
+        if ((DeltaMask[delta_index] & piece) == 0) continue;
+        const int inc = DeltaIncAll[delta_index];
         int square = from + inc;
         while (square != to && board->contents[square] == Vacant) square += inc;
         if (square == to) exchange_list_insert(list, board, from);
@@ -177,6 +182,17 @@ bool see_is_losing(int move, const board_t* board) {
     // Off the last ranks no recapture promotes, so the mover can lose no more than itself.
     const bool last_rank = SquareIsPromote[to];
     if (!last_rank && gain >= moving_value) return false;
+
+    // An enemy pawn guarding the square is the cheapest man of its list (pawns have the lowest
+    // codes), so the first recapture is known before the other men are listed.
+    if (!last_rank) {
+        const int pawn = PawnMake[opp];
+        const int inc = PawnMoveInc[opp];
+        if (board->contents[to - inc + 1] == pawn || board->contents[to - inc - 1] == pawn) {
+            if (moving_value == 10000) return gain - 10000 < 0;
+            if (gain < moving_value - 100) return true;
+        }
+    }
 
     exchange_list_fill(&lists[opp], board, to, opp);
     if (lists[opp].count == 0) return gain < 0;
