@@ -110,7 +110,7 @@ bool has_bishop_on_colour(const board_t* board, int colour, int square) {
 // 20 on the fifth, 10 on the fourth (rank indexes 9, 8 and 7 of BitLast).
 constexpr int StormByRank[16] = {0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 0, 0, 0, 0, 0, 0};
 
-int storm_penalty(const board_t* board, int square, int colour) {
+inline int storm_penalty(const board_t* board, int square, int colour) {
     const int* ranks = board->pawn_ranks[colour ^ 1];
     const int file = square & 15;
     int penalty = StormByRank[BitLast[ranks[file]]];
@@ -126,7 +126,8 @@ std::int8_t FileCover[16][256];
 
 // The shelter half of king_cover_penalty: the own pawns in front of a king on
 // square, on its file (counted twice) and the neighbouring ones.
-int pawn_cover_penalty(const board_t* board, const material_info_t* info, int square, int colour) {
+inline int pawn_cover_penalty(const board_t* board, const material_info_t* info, int square,
+                              int colour) {
     const int file = square & 15;
     const std::int8_t* cover = FileCover[own_rank(square, colour)];
     const int* ranks = board->pawn_ranks[colour];
