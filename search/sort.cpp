@@ -49,7 +49,7 @@ bool height_in_rows(int height) {
 
 // Most valuable victim first, then least valuable attacker; promotions without a capture come
 // after every capture, queen first.
-int capture_order(int move, const board_t* board) {
+inline int capture_order(int move, const board_t* board) {
     if (move_is_en_passant(move)) return 5;
     int victim = board->contents[move_to(move)];
     if (victim != Vacant) {
