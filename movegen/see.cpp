@@ -83,7 +83,7 @@ void exchange_list_fill(exchange_list_t* list, const board_t* board, int to, int
 
 // After the man on from has been used against to, the slider standing behind it
 // on the line through to (if any) joins its own side's attackers.
-void exchange_reveal(exchange_list_t lists[2], const board_t* board, int from, int to) {
+inline void exchange_reveal(exchange_list_t lists[2], const board_t* board, int from, int to) {
     const int inc = DeltaIncLine[to - from + DeltaOffset];
     if (inc == 0) return;
     int square = from - inc;

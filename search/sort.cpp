@@ -69,7 +69,7 @@ bool capture_is_safe(int move, const board_t* board) {
 
 // A tactical move that belongs with the losing captures: an under-promotion, or a capture or
 // queen promotion that the exchange evaluation finds losing.
-bool tactical_is_bad(int move, const board_t* board) {
+inline bool tactical_is_bad(int move, const board_t* board) {
     if (move_is_en_passant(move)) return false;
     if (move_is_under_promote(move)) return true;
     if (capture_is_safe(move, board)) return false;
