@@ -110,7 +110,7 @@ bool has_bishop_on_colour(const board_t* board, int colour, int square) {
 // 20 on the fifth, 10 on the fourth (rank indexes 9, 8 and 7 of BitLast).
 constexpr int StormByRank[16] = {0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 0, 0, 0, 0, 0, 0};
 
-int storm_penalty(const board_t* board, int square, int colour) {
+inline int storm_penalty(const board_t* board, int square, int colour) {
     const int* ranks = board->pawn_ranks[colour ^ 1];
     const int file = square & 15;
     int penalty = StormByRank[BitLast[ranks[file]]];
@@ -126,7 +126,8 @@ std::int8_t FileCover[16][256];
 
 // The shelter half of king_cover_penalty: the own pawns in front of a king on
 // square, on its file (counted twice) and the neighbouring ones.
-int pawn_cover_penalty(const board_t* board, const material_info_t* info, int square, int colour) {
+inline int pawn_cover_penalty(const board_t* board, const material_info_t* info, int square,
+                              int colour) {
     const int file = square & 15;
     const std::int8_t* cover = FileCover[own_rank(square, colour)];
     const int* ranks = board->pawn_ranks[colour];
@@ -170,6 +171,12 @@ struct eval_state_t {
 // bishop, a lone pawn file blocked by the enemy king, a knight's pawn stopped
 // in front.
 void apply_scale_rules(eval_state_t* st) {
+    // The material table marks the endings where one of the rules can apply; in most positions
+    // none can.
+    constexpr int RuleFlags = WrongBishopTestFlag | BlockedFileTestFlag | KnightPawnTestFlag;
+    if (((st->material.side_flags[White] | st->material.side_flags[Black]) & RuleFlags) == 0) {
+        return;
+    }
     const board_t* board = st->board;
     for (int me = 0; me < 2; me++) {
         const int opp = me ^ 1;
@@ -453,7 +460,7 @@ void eval_passed(const eval_state_t* st, int po[2], int pe[2]) {
             if (unstoppable) {
                 base = 920;
             } else if (board->contents[front] == Vacant &&
-                       see_move(move_make(square, front), board) >= 0) {
+                       !see_is_losing(move_make(square, front), board)) {
                 base = 180;
             } else {
                 base = 120;

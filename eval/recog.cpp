@@ -213,6 +213,8 @@ bool recog_draw(const eval_cache_t* cache, const board_t* board) {
 }
 
 bool recog_drawish(const board_t* board, const material_info_t* info) {
+    // Every class below has four or five men: a fuller board needs no look at the class.
+    if (board->man_count > 5) return false;
     const int owner = pawn_owner(info->ending);
     if (owner == NoColour) return false;
     // The rules read the list by position, so the board must hold the men the class promises; a

@@ -3,6 +3,8 @@
 // side's attackers when that man is used.
 #include "movegen/see.h"
 
+#include <cstddef>
+
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/move.h"
@@ -60,12 +62,15 @@ void exchange_list_remove(exchange_list_t* list, int square) {
 
 // Appends every man of the colour that attacks the square directly.
 void exchange_list_fill(exchange_list_t* list, const board_t* board, int to, int colour) {
+    // Most men do not attack the square: the delta table rejects them at the cost of one
+    // subtraction from the square's own offset (pointer-width, so no widening in the loop).
+    const std::ptrdiff_t to_offset = std::ptrdiff_t{to} + DeltaOffset;
     for (const int* p = board->piece_list[colour]; *p != NoSquare; p++) {
         const int from = *p;
         const int piece = board->contents[from];
-        const int delta = to - from;
-        if ((DeltaMask[delta + DeltaOffset] & piece) == 0) continue;
-        const int inc = DeltaIncAll[delta + DeltaOffset];
+        const std::ptrdiff_t delta_index = to_offset - from;
+        if ((DeltaMask[delta_index] & piece) == 0) continue;
+        const int inc = DeltaIncAll[delta_index];
         int square = from + inc;
         while (square != to && board->contents[square] == Vacant) square += inc;
         if (square == to) exchange_list_insert(list, board, from);
@@ -78,7 +83,7 @@ void exchange_list_fill(exchange_list_t* list, const board_t* board, int to, int
 
 // After the man on from has been used against to, the slider standing behind it
 // on the line through to (if any) joins its own side's attackers.
-void exchange_reveal(exchange_list_t lists[2], const board_t* board, int from, int to) {
+inline void exchange_reveal(exchange_list_t lists[2], const board_t* board, int from, int to) {
     const int inc = DeltaIncLine[to - from + DeltaOffset];
     if (inc == 0) return;
     int square = from - inc;
@@ -148,6 +153,68 @@ int see_move(int move, const board_t* board) {
     }
     const int loss = moving_value - exchange_best_gain(lists, board, me, to, value);
     return gain - (loss > 0 ? loss : 0);
+}
+
+bool see_is_losing(int move, const board_t* board) {
+    // The same exchange as see_move, stopped as soon as its sign is known: a bound on what the
+    // rest of the exchange can bring often settles it before the mover's side has been listed.
+    if (move_is_castle(move)) return false;
+    const int to = move_to(move);
+    const int from = move_from(move);
+    const int me = (board->contents[from] & 3) - 1;
+    const int opp = me ^ 1;
+    const bool promote = move_is_promote(move);
+
+    int moving_value = promote ? ValuePiece[move_promote(move)] : ValuePiece[board->contents[from]];
+
+    exchange_list_t lists[2];
+    exchange_list_clear(&lists[0]);
+    exchange_list_clear(&lists[1]);
+    exchange_reveal(lists, board, from, to);
+
+    int gain = ValuePiece[board->contents[to]];
+    if (promote) gain += ValuePiece[move_promote(move)] - 100;
+    if (move_is_en_passant(move)) {
+        exchange_reveal(lists, board, to ^ 16, to);
+        gain += 100;
+    }
+
+    // Off the last ranks no recapture promotes, so the mover can lose no more than itself.
+    const bool last_rank = SquareIsPromote[to];
+    if (!last_rank && gain >= moving_value) return false;
+
+    // An enemy pawn guarding the square is the cheapest man of its list (pawns have the lowest
+    // codes), so the first recapture is known before the other men are listed.
+    if (!last_rank) {
+        const int pawn = PawnMake[opp];
+        const int inc = PawnMoveInc[opp];
+        if (board->contents[to - inc + 1] == pawn || board->contents[to - inc - 1] == pawn) {
+            if (moving_value == 10000) return gain - 10000 < 0;
+            if (gain < moving_value - 100) return true;
+        }
+    }
+
+    exchange_list_fill(&lists[opp], board, to, opp);
+    if (lists[opp].count == 0) return gain < 0;
+    if (moving_value == 10000) return gain - 10000 < 0;
+
+    const int square = exchange_list_pop(&lists[opp]);
+    int value = ValuePiece[board->contents[square]];
+    if (value == 100 && last_rank) {
+        moving_value += 900;
+        value = 1000;
+    }
+    // Off the last ranks the mover's side wins back at most the man that recaptured (unless it is
+    // the king), so a mover worth more than the gain and that man together is lost.
+    if (!last_rank && value != 10000 && gain < moving_value - value) return true;
+
+    // The order of see_move from here on: the mover's side is listed before the recapturing man
+    // reveals what stands behind it, so equal men are used in the same order.
+    exchange_list_fill(&lists[me], board, to, me);
+    exchange_list_remove(&lists[me], from);
+    exchange_reveal(lists, board, square, to);
+    const int loss = moving_value - exchange_best_gain(lists, board, me, to, value);
+    return gain - (loss > 0 ? loss : 0) < 0;
 }
 
 int see_square(const board_t* board, int to, int colour) {

@@ -9,6 +9,9 @@ struct board_t;
 // not capture) and letting the exchange on its destination run. May be negative.
 int see_move(int move, const board_t* board);
 
+// see_move(move, board) < 0, found with less work: the exchange stops once its sign is known.
+bool see_is_losing(int move, const board_t* board);
+
 // What the colour gains, never less than 0, by starting to capture whatever stands on the square
 // with its least valuable attacker; 0 when it has no attacker there.
 int see_square(const board_t* board, int to, int colour);

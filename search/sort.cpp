@@ -49,7 +49,7 @@ bool height_in_rows(int height) {
 
 // Most valuable victim first, then least valuable attacker; promotions without a capture come
 // after every capture, queen first.
-int capture_order(int move, const board_t* board) {
+inline int capture_order(int move, const board_t* board) {
     if (move_is_en_passant(move)) return 5;
     int victim = board->contents[move_to(move)];
     if (victim != Vacant) {
@@ -69,11 +69,11 @@ bool capture_is_safe(int move, const board_t* board) {
 
 // A tactical move that belongs with the losing captures: an under-promotion, or a capture or
 // queen promotion that the exchange evaluation finds losing.
-bool tactical_is_bad(int move, const board_t* board) {
+inline bool tactical_is_bad(int move, const board_t* board) {
     if (move_is_en_passant(move)) return false;
     if (move_is_under_promote(move)) return true;
     if (capture_is_safe(move, board)) return false;
-    return see_move(move, board) < 0;
+    return see_is_losing(move, board);
 }
 
 void score_captures(list_t* list, const board_t* board) {
@@ -94,6 +94,38 @@ int history_ratio(const sort_memory_t* memory, int move, const board_t* board) {
     if (slot < 0) return HistoryCertain;
     return int(unsigned(memory->history_good[slot]) * unsigned(HistoryCertain) /
                unsigned(memory->history_play[slot]));
+}
+
+// The quiet moves in the order list_sort gives them (highest score first, equal scores in
+// generation order), with less work: a move the history knows nothing about has the lowest score
+// a quiet move can have, and most moves are such, so they keep their order at the back and only
+// the others are sorted.
+void sort_quiets(list_t* list) {
+    const int length = list->length;
+    std::uint16_t unknown[MoveListCapacity];
+    int unknown_count = 0;
+    int known = 0;
+    for (int i = 0; i < length; i++) {
+        if (list->scores[i] == ScoreQuiet) {
+            unknown[unknown_count++] = list->moves[i];
+            continue;
+        }
+        const std::uint16_t move = list->moves[i];
+        const std::int16_t score = list->scores[i];
+        // Insertion after every move scored at least as high.
+        int j = known++;
+        while (j > 0 && list->scores[j - 1] < score) {
+            list->moves[j] = list->moves[j - 1];
+            list->scores[j] = list->scores[j - 1];
+            j--;
+        }
+        list->moves[j] = move;
+        list->scores[j] = score;
+    }
+    for (int i = 0; i < unknown_count; i++) {
+        list->moves[known + i] = unknown[i];
+        list->scores[known + i] = static_cast<std::int16_t>(ScoreQuiet);
+    }
 }
 
 // Fills the current list for the next stage of the full-width sequence; false when the sequence
@@ -132,8 +164,8 @@ bool sort_stage(sort_t* sort) {
                     list->scores[i] =
                         static_cast<std::int16_t>(quiet_score(sort->memory, list->moves[i], board));
                 }
+                sort_quiets(list);
             }
-            list_sort(list);
             sort->screen = ScreenQuiet;
             break;
         default:  // StageDone
@@ -301,7 +333,7 @@ int sort_next_qs(sort_t* sort) {
                     if (tactical_is_bad(move, board)) continue;
                     break;
                 case ScreenQsCheck:
-                    if (see_move(move, board) < 0) continue;
+                    if (see_is_losing(move, board)) continue;
                     break;
                 default:  // ScreenQsEvasion
                     break;

@@ -1,5 +1,6 @@
 #include "search/trans.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "base/io.h"
@@ -77,6 +78,23 @@ trans_slot slot_load(const trans_slot* slot) {
     slot_word words[SlotWords];
     const auto* source = reinterpret_cast<const slot_word*>(slot);
     for (int i = 0; i < SlotWords; i++) words[i] = __atomic_load_n(&source[i], __ATOMIC_RELAXED);
+    trans_slot copy;
+    std::memcpy(&copy, words, sizeof copy);
+    return copy;
+}
+
+// The head of a slot: its first eight bytes, which hold the key check, the hint move, the keep
+// depth and the generation, all that a probe needs to find its slot or choose a victim. The rest
+// of the copy reads as zero. Only the slot that matches the key is then loaded whole.
+constexpr int HeadWords = 8 / sizeof(slot_word);
+static_assert(offsetof(trans_slot, gen) < 8 && offsetof(trans_slot, top_depth) < 8 &&
+                  offsetof(trans_slot, key_check) == 0,
+              "the head holds the fields that find and rank a slot");
+
+trans_slot slot_head_load(const trans_slot* slot) {
+    slot_word words[SlotWords] = {};
+    const auto* source = reinterpret_cast<const slot_word*>(slot);
+    for (int i = 0; i < HeadWords; i++) words[i] = __atomic_load_n(&source[i], __ATOMIC_RELAXED);
     trans_slot copy;
     std::memcpy(&copy, words, sizeof copy);
     return copy;
@@ -162,12 +180,15 @@ void trans_store(trans* table, std::uint64_t key, int move, int depth, int low, 
     trans_slot* cluster = cluster_of(table, key);
     trans_slot* victim = nullptr;
     int victim_score = 0;
+    std::uint8_t victim_gen = 0;
 
-    trans_slot victim_copy;
     for (int i = 0; i < ClusterSize; i++) {
-        trans_slot copy = slot_load(&cluster[i]);
-        trans_slot* slot = &copy;
-        if (slot->key_check == check) {
+        trans_slot head = slot_head_load(&cluster[i]);
+        // Only the slot holding the key is loaded whole, and its key checked again: another
+        // thread may have taken it over between the two loads.
+        trans_slot copy = head.key_check == check ? slot_load(&cluster[i]) : head;
+        if (copy.key_check == check) {
+            trans_slot* slot = &copy;
             // Same position: refresh it, keeping each part unless the new one is at least as deep.
             if (slot->gen != gen) {
                 fresh_count_add(table);
@@ -190,17 +211,19 @@ void trans_store(trans* table, std::uint64_t key, int move, int depth, int low, 
             return;
         }
         // Oldest generation first, then the shallowest; the first of equals.
-        int score = table->gen_age[slot->gen % GenerationCount] * 256 - slot->top_depth;
+        int score = table->gen_age[copy.gen % GenerationCount] * 256 - copy.top_depth;
         if (victim == nullptr || score > victim_score) {
             victim = &cluster[i];
-            victim_copy = copy;
+            victim_gen = copy.gen;
             victim_score = score;
         }
     }
 
+    // Every field of the victim is written anew: only its generation was needed.
     trans_slot* target = victim;
+    trans_slot victim_copy;
     victim = &victim_copy;
-    if (victim->gen != gen) fresh_count_add(table);
+    if (victim_gen != gen) fresh_count_add(table);
     const std::int8_t stored_depth = depth_store(depth);
     victim->key_check = check;
     victim->gen = gen;
@@ -221,6 +244,7 @@ bool trans_retrieve(trans* table, std::uint64_t key, int* move, int* low_depth, 
     const std::uint32_t check = key_check_of(key);
     trans_slot* cluster = cluster_of(table, key);
     for (int i = 0; i < ClusterSize; i++) {
+        if (slot_head_load(&cluster[i]).key_check != check) continue;
         trans_slot copy = slot_load(&cluster[i]);
         const trans_slot* slot = &copy;
         if (slot->key_check != check) continue;

@@ -188,4 +188,40 @@ TEST(See, AgreesWithTheExchangePlayedOut) {
     EXPECT_GT(compared, 1000);
 }
 
+// The sign test takes short cuts that must never change the answer: every pseudo-legal move
+// (quiet ones, king moves and those onto the last ranks included) of positions from seeded random
+// games, compared with the full exchange.
+TEST(See, LosingTestAgreesWithTheFullExchange) {
+    const char* starts[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    };
+    std::mt19937 rng(11);
+    int losing = 0;
+    int compared = 0;
+    for (int game = 0; game < 90; game++) {
+        board_t board;
+        board_from_fen(&board, starts[game % 3]);
+        for (int ply = 0; ply < 80; ply++) {
+            list_t list;
+            gen_moves(&list, &board);
+            for (int i = 0; i < list.length; i++) {
+                const int move = list.moves[i];
+                const bool expected = see_move(move, &board) < 0;
+                EXPECT_EQ(see_is_losing(move, &board), expected)
+                    << board_to_fen_text(board) << " " << move;
+                losing += expected ? 1 : 0;
+                compared++;
+            }
+            gen_legal_moves(&list, &board);
+            if (list.length == 0) break;
+            undo_t undo;
+            move_do(&board, list.moves[rng() % static_cast<unsigned>(list.length)], &undo);
+        }
+    }
+    EXPECT_GT(losing, 1000);
+    EXPECT_GT(compared - losing, 1000);
+}
+
 }  // namespace

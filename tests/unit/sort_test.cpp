@@ -12,6 +12,7 @@
 #include "board/move.h"
 #include "board/move_do.h"
 #include "board/piece.h"
+#include "movegen/move_gen.h"
 #include "movegen/move_legal.h"
 
 namespace {
@@ -179,6 +180,42 @@ TEST_F(SortTest, EvasionsInNoteOrder) {
     ASSERT_EQ(sorted(got), p.legal());
     EXPECT_EQ(slice(got, 0, 4), (std::vector<std::string>{"e1d1", "a3b4", "b1c3", "b1d2"}));
     EXPECT_EQ(got.back(), "h4b4");
+}
+
+// The quiet stage hands out its moves in the order of a stable sort by history score: highest
+// first, equal scores (most of them 0) in generation order. Random histories with many ties and
+// zeros, compared with list_sort over the generated quiet moves.
+TEST_F(SortTest, QuietMovesInStableHistoryOrder) {
+    position p("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
+    unsigned seed = 7;
+    for (int trial = 0; trial < 40; trial++) {
+        SCOPED_TRACE(trial);
+        sort_clear(&Memory);
+        list_t quiets;
+        gen_quiet_moves(&quiets, &p.board);
+        for (int i = 0; i < quiets.length; i++) {
+            const int move = quiets.moves[i];
+            seed = seed * 1103515245u + 12345u;
+            // About half the moves unknown to the history, the rest on a few shared values.
+            const int value = (seed >> 16) % 2 == 0 ? 0 : int((seed >> 20) % (1 + trial % 6)) * 50;
+            const int slot = PieceTo12[p.board.contents[move_from(move)]] * 4096 +
+                             move_from64(move) * 64 + move_to64(move);
+            Memory.history_score[slot] = static_cast<std::uint16_t>(value);
+            quiets.scores[i] = static_cast<std::int16_t>(value);
+        }
+        list_sort(&quiets);
+        std::vector<int> expected;
+        for (int i = 0; i < quiets.length; i++) {
+            if (pseudo_is_legal(quiets.moves[i], &p.board)) expected.push_back(quiets.moves[i]);
+        }
+        sort_t sort;
+        sort_init(&sort, &Memory, &p.board, &p.attack, 3, 5, NoMove);
+        std::vector<int> got;
+        for (int move : draw_all(&sort).moves) {
+            if (!move_is_tactical(move, &p.board)) got.push_back(move);
+        }
+        EXPECT_EQ(p.texts(got), p.texts(expected));
+    }
 }
 
 TEST_F(SortTest, NoteMovesScores) {
