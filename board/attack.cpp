@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "board/bitboard.h"
 #include "board/piece.h"
 #include "board/square.h"
 
@@ -76,6 +77,7 @@ bool inc_is_ok(int step) {
 }
 
 void attack_init() {
+    bitboard_init();
     for (int i = 0; i < DeltaCount; i++) {
         DeltaIncLine[i] = 0;
         DeltaIncAll[i] = 0;

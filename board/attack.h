@@ -38,6 +38,7 @@ void vector_init();
 bool delta_is_ok(int delta);
 bool inc_is_ok(int step);
 
+// Fills the delta and zone tables below and the square-set tables of board/bitboard.h.
 void attack_init();
 
 // Some man of colour attacks square to.
