@@ -184,23 +184,6 @@ void attack_init() {
     }
 }
 
-bool is_attacked(const board_t* board, int to, int colour) {
-    int pawn = PawnMake[colour];
-    int behind = to - PawnMoveInc[colour];
-    if (board->contents[behind + 1] == pawn || board->contents[behind - 1] == pawn) return true;
-
-    for (const int* p = board->piece_list[colour]; *p != NoSquare; p++) {
-        int from = *p;
-        int delta = to - from;
-        if ((board->contents[from] & DeltaMask[delta + DeltaOffset]) == 0) continue;
-        int inc = DeltaIncAll[delta + DeltaOffset];
-        int sq = from + inc;
-        while (sq != to && board->contents[sq] == Vacant) sq += inc;
-        if (sq == to) return true;
-    }
-    return false;
-}
-
 bool attack_is_ok(const attack_t* attack) {
     if (attack == nullptr) return false;
     if (attack->checker_count < 0 || attack->checker_count > 2) return false;
@@ -218,6 +201,32 @@ void attack_set(attack_t* attack, const board_t* board) {
     int king = board->piece_list[me][0];
 
     attack->checker_count = 0;
+
+    // The checkers as one set first: nearly always there are none or one, and then the record
+    // follows at once. Several go through the walk below, which keeps their order.
+    const bitboard_t* men = board->piece_bits;
+    const int king64 = SquareTo64[king];
+    const bitboard_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+    const bitboard_t diagonal = men[WhiteBishop12 + opp] | men[WhiteQueen12 + opp];
+    const bitboard_t straight = men[WhiteRook12 + opp] | men[WhiteQueen12 + opp];
+    bitboard_t checkers = (PawnAttackBits[me][king64] & men[WhitePawn12 + opp]) |
+                          (KnightBits[king64] & men[WhiteKnight12 + opp]);
+    if ((BishopRayBits[king64] & diagonal) != 0) {
+        checkers |= bishop_attacks(king64, occupied) & diagonal;
+    }
+    if ((RookRayBits[king64] & straight) != 0)
+        checkers |= rook_attacks(king64, occupied) & straight;
+    if (!bit_several(checkers)) {
+        if (checkers != 0) {
+            const int from = SquareFrom64[bit_first(checkers)];
+            const int piece = board->contents[from];
+            const int step = piece_is_slider(piece) ? DeltaIncLine[king - from + DeltaOffset] : 0;
+            record_checker(attack, from, -step);
+        }
+        attack->checker_square[attack->checker_count] = NoSquare;
+        attack->checker_step[attack->checker_count] = 0;
+        return;
+    }
 
     int pawn = PawnMake[opp];
     int behind = king - PawnMoveInc[opp];

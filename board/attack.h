@@ -4,6 +4,7 @@
 // of men can attack along it. The tests walk the squares with those steps; there are no bitboards.
 #pragma once
 
+#include "board/bitboard.h"
 #include "board/board.h"
 #include "board/piece.h"
 #include "board/square.h"
@@ -41,8 +42,30 @@ bool inc_is_ok(int step);
 // Fills the delta and zone tables below and the square-set tables of board/bitboard.h.
 void attack_init();
 
-// Some man of colour attacks square to.
-bool is_attacked(const board_t* board, int to, int colour);
+// Some man of colour attacks the square of 0..63 index sq64, the board's men standing on the
+// squares of occupied (so that a caller may lift a man off, such as a king that steps away).
+// Each kind is asked once through the square sets, the cheap steps first; a slider's line is
+// looked at only when one of its sliders stands on it.
+inline bool square_is_attacked(const board_t* board, int sq64, int colour, bitboard_t occupied) {
+    const bitboard_t* men = board->piece_bits;
+    if ((PawnAttackBits[colour ^ 1][sq64] & men[WhitePawn12 + colour]) != 0 ||
+        (KnightBits[sq64] & men[WhiteKnight12 + colour]) != 0 ||
+        (KingBits[sq64] & men[WhiteKing12 + colour]) != 0) {
+        return true;
+    }
+    const bitboard_t diagonal = men[WhiteBishop12 + colour] | men[WhiteQueen12 + colour];
+    if ((BishopRayBits[sq64] & diagonal) != 0 && (bishop_attacks(sq64, occupied) & diagonal) != 0) {
+        return true;
+    }
+    const bitboard_t straight = men[WhiteRook12 + colour] | men[WhiteQueen12 + colour];
+    return (RookRayBits[sq64] & straight) != 0 && (rook_attacks(sq64, occupied) & straight) != 0;
+}
+
+// Some man of colour attacks the board square to.
+inline bool is_attacked(const board_t* board, int to, int colour) {
+    return square_is_attacked(board, SquareTo64[to], colour,
+                              board->colour_bits[White] | board->colour_bits[Black]);
+}
 // Every square strictly between from and to is empty. to - from must be a line or knight delta.
 // Inline, like is_pinned: the legality and check tests call both for nearly every move.
 inline bool line_is_empty(const board_t* board, int from, int to) {

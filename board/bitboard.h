@@ -42,8 +42,17 @@ inline bitboard_t square_bit(int sq64) {
     return bitboard_t{1} << sq64;
 }
 
+// Without the processor's population count instruction in the target set, the compiler's
+// builtin is a library call; the sum of bit fields in a register is quicker than that.
 inline int bit_count(bitboard_t bits) {
+#if defined(__POPCNT__)
     return __builtin_popcountll(bits);
+#else
+    bits = bits - ((bits >> 1) & 0x5555555555555555ull);
+    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((bits * 0x0101010101010101ull) >> 56);
+#endif
 }
 
 inline int bit_first(bitboard_t bits) {

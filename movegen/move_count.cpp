@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "board/attack.h"
 #include "board/bitboard.h"
 #include "board/list.h"
 #include "board/move.h"
@@ -22,13 +23,28 @@ constexpr int kind12(int kind, int colour) {
 
 // Moves onto the squares of to, those onto the promotion rank counting four times.
 inline int pawn_moves(bitboard_t to, bitboard_t promote) {
-    return bit_count(to) + 3 * bit_count(to & promote);
+    const int count = bit_count(to);
+    return (to & promote) == 0 ? count : count + 3 * bit_count(to & promote);
+}
+
+// The same for the pawn sets' pushes, double steps and captures towards either side. The two
+// kinds of captures may reach the same square from two pawns, so they are counted apart.
+inline int pawn_moves(bitboard_t single, bitboard_t twice, bitboard_t left, bitboard_t right,
+                      bitboard_t target, bitboard_t promote) {
+    single &= target;
+    left &= target;
+    right &= target;
+    const int count = bit_count(single | (twice & target)) + bit_count(left) + bit_count(right);
+    const bitboard_t promoting = (single | left | right) & promote;
+    if (promoting == 0) return count;
+    return count + 3 * (bit_count(single & promote) + bit_count(left & promote) +
+                        bit_count(right & promote));
 }
 
 // Castling moves of a position that is not in check. In standard chess the squares between king
-// and rook must be empty and the squares the king crosses and reaches unattacked (danger); a
-// Chess960 board lists its castling moves, which are then legal as they stand.
-int count_castling(const board_t* board, bitboard_t occupied, bitboard_t danger) {
+// and rook must be empty and the squares the king crosses and reaches unattacked; a Chess960
+// board lists its castling moves, which are then legal as they stand.
+int count_castling(const board_t* board, bitboard_t occupied) {
     const int me = board->side_to_move;
     const int rights = board->castle_rights >> (2 * me) & 3;
     if (rights == 0) return 0;
@@ -38,14 +54,19 @@ int count_castling(const board_t* board, bitboard_t occupied, bitboard_t danger)
         append_castling_moves(&list, board);
         return list.length;
     }
-    const int shift = me == White ? 0 : 56;
+    const int opp = colour_opp(me);
+    const int first = me == White ? 0 : 56;
     int count = 0;
-    if ((rights & 1) != 0 && (occupied & (bitboard_t{0x60} << shift)) == 0 &&
-        (danger & (bitboard_t{0x60} << shift)) == 0) {
+    // f1 and g1 (or f8, g8) empty and safe.
+    if ((rights & 1) != 0 && (occupied & (bitboard_t{0x60} << first)) == 0 &&
+        !square_is_attacked(board, first + 5, opp, occupied) &&
+        !square_is_attacked(board, first + 6, opp, occupied)) {
         count++;
     }
-    if ((rights & 2) != 0 && (occupied & (bitboard_t{0x0E} << shift)) == 0 &&
-        (danger & (bitboard_t{0x0C} << shift)) == 0) {
+    // b1, c1 and d1 empty, c1 and d1 safe.
+    if ((rights & 2) != 0 && (occupied & (bitboard_t{0x0E} << first)) == 0 &&
+        !square_is_attacked(board, first + 3, opp, occupied) &&
+        !square_is_attacked(board, first + 2, opp, occupied)) {
         count++;
     }
     return count;
@@ -67,22 +88,22 @@ int count_legal_moves(board_t* board) {
     const bitboard_t enemy_diagonal = pieces[kind12(2, opp)] | pieces[kind12(4, opp)];
     const bitboard_t enemy_straight = pieces[kind12(3, opp)] | pieces[kind12(4, opp)];
 
-    const bitboard_t checkers = (KnightBits[king] & enemy_knights) |
-                                (PawnAttackBits[me][king] & enemy_pawns) |
-                                (bishop_attacks(king, occupied) & enemy_diagonal) |
-                                (rook_attacks(king, occupied) & enemy_straight);
+    bitboard_t checkers =
+        (KnightBits[king] & enemy_knights) | (PawnAttackBits[me][king] & enemy_pawns);
+    if ((BishopRayBits[king] & enemy_diagonal) != 0) {
+        checkers |= bishop_attacks(king, occupied) & enemy_diagonal;
+    }
+    if ((RookRayBits[king] & enemy_straight) != 0) {
+        checkers |= rook_attacks(king, occupied) & enemy_straight;
+    }
 
-    // Every square the enemy attacks, looking through the own king: a king that steps back along
-    // a checking line stays in check.
+    // The king's steps, each tested with the king lifted off: a king that steps back along a
+    // checking line stays in check.
     const bitboard_t through_king = occupied ^ square_bit(king);
-    bitboard_t danger =
-        pawn_set_attacks(enemy_pawns, opp) | KingBits[bit_first(pieces[kind12(5, opp)])];
-    for (bitboard_t b = enemy_knights; b != 0;) danger |= KnightBits[bit_pop(&b)];
-    for (bitboard_t b = enemy_diagonal; b != 0;)
-        danger |= bishop_attacks(bit_pop(&b), through_king);
-    for (bitboard_t b = enemy_straight; b != 0;) danger |= rook_attacks(bit_pop(&b), through_king);
-
-    int count = bit_count(KingBits[king] & ~own & ~danger);
+    int count = 0;
+    for (bitboard_t b = KingBits[king] & ~own; b != 0;) {
+        if (!square_is_attacked(board, bit_pop(&b), opp, through_king)) count++;
+    }
     if (bit_several(checkers)) return count;
 
     // Out of check a man may go to any square but its own men's; in check only onto the checker
@@ -131,15 +152,13 @@ int count_legal_moves(board_t* board) {
         const bitboard_t twice = ((single & Rank3Bits) << 8) & empty;
         const bitboard_t left = ((free_pawns & ~FileABits) << 7) & enemy;
         const bitboard_t right = ((free_pawns & ~FileHBits) << 9) & enemy;
-        count += pawn_moves(single & target, promote) + bit_count(twice & target) +
-                 pawn_moves(left & target, promote) + pawn_moves(right & target, promote);
+        count += pawn_moves(single, twice, left, right, target, promote);
     } else {
         const bitboard_t single = (free_pawns >> 8) & empty;
         const bitboard_t twice = ((single & Rank6Bits) >> 8) & empty;
         const bitboard_t left = ((free_pawns & ~FileABits) >> 9) & enemy;
         const bitboard_t right = ((free_pawns & ~FileHBits) >> 7) & enemy;
-        count += pawn_moves(single & target, promote) + bit_count(twice & target) +
-                 pawn_moves(left & target, promote) + pawn_moves(right & target, promote);
+        count += pawn_moves(single, twice, left, right, target, promote);
     }
     for (bitboard_t b = pawns & pinned; b != 0;) {
         const int from = bit_pop(&b);
@@ -169,6 +188,6 @@ int count_legal_moves(board_t* board) {
         }
     }
 
-    if (checkers == 0) count += count_castling(board, occupied, danger);
+    if (checkers == 0) count += count_castling(board, occupied);
     return count;
 }
