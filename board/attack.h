@@ -77,19 +77,21 @@ inline bool line_is_empty(const board_t* board, int from, int to) {
     return true;
 }
 
-// The man on square stands between the king of colour and an enemy slider on that line.
+// The man on square stands between the king of colour and an enemy slider on that line. The
+// squares between it and the king must be empty, and the first man beyond it, away from the
+// king, is found in one step through the square sets.
 inline bool is_pinned(const board_t* board, int square, int colour) {
     const int king = board->piece_list[colour][0];
     const int step = DeltaIncLine[king - square + DeltaOffset];
     if (step == 0) return false;
 
-    int sq = square + step;
-    while (board->contents[sq] == Vacant) sq += step;
-    if (sq != king) return false;
-
-    sq = square - step;
-    while (board->contents[sq] == Vacant) sq -= step;
-    const int piece = board->contents[sq];
+    const bitboard_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+    const int sq64 = SquareTo64[square];
+    if ((BetweenBits[SquareTo64[king]][sq64] & occupied) != 0) return false;
+    const int away = StepToRay[IncOffset - step];
+    const bitboard_t beyond = RayBits[away][sq64] & occupied;
+    if (beyond == 0) return false;
+    const int piece = board->contents[SquareFrom64[ray_first(beyond, away)]];
     return (piece & ((colour ^ 1) + 1)) != 0 && (piece & IncMask[step + IncOffset]) != 0;
 }
 

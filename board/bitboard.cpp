@@ -5,6 +5,7 @@ bitboard_t KingBits[64];
 bitboard_t PawnAttackBits[2][64];
 bitboard_t BishopRayBits[64];
 bitboard_t RookRayBits[64];
+bitboard_t RayBits[8][64];
 bitboard_t BetweenBits[64][64];
 bitboard_t FileLineBits[64];
 bitboard_t DiagLineBits[64];
@@ -63,6 +64,11 @@ void bitboard_init() {
         AntiLineBits[sq] = ray(sq, -1, 1) | ray(sq, 1, -1);
         BishopRayBits[sq] = DiagLineBits[sq] | AntiLineBits[sq];
         RookRayBits[sq] = FileLineBits[sq] | ray(sq, 1, 0) | ray(sq, -1, 0);
+
+        // In the order of QueenInc: south-west, south, south-east, west, east, north-west, ...
+        constexpr int Queen[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                     {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+        for (int i = 0; i < 8; i++) RayBits[i][sq] = ray(sq, Queen[i][0], Queen[i][1]);
 
         for (int i = 0; i < 8; i++) {
             bitboard_t between = 0;

@@ -25,6 +25,15 @@ extern bitboard_t PawnAttackBits[2][64];
 // The squares a bishop or rook on sq reaches on an empty board.
 extern bitboard_t BishopRayBits[64];
 extern bitboard_t RookRayBits[64];
+// Every square from sq to the edge along one queen step, the steps numbered in the order of
+// QueenInc: south-west, south, south-east, west, east, north-west, north, north-east. Steps 4..7
+// lead to higher square indexes, steps 0..3 to lower ones.
+extern bitboard_t RayBits[8][64];
+// The number of a queen step of the 16-wide board (-17 .. +17, indexed by step + 17), -1 for a
+// number that is no queen step.
+inline constexpr std::int8_t StepToRay[35] = {0,  1,  2,  -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                              -1, -1, -1, -1, 3,  -1, 4,  -1, -1, -1, -1, -1,
+                                              -1, -1, -1, -1, -1, -1, -1, -1, 5,  6,  7};
 // The squares strictly between two squares on one line (rank, file or diagonal), else empty.
 extern bitboard_t BetweenBits[64][64];
 
@@ -57,6 +66,15 @@ inline int bit_count(bitboard_t bits) {
 
 inline int bit_first(bitboard_t bits) {
     return __builtin_ctzll(bits);
+}
+
+inline int bit_last(bitboard_t bits) {
+    return 63 - __builtin_clzll(bits);
+}
+
+// The man nearest to the start of a ray among blockers (a non-empty subset of the ray).
+inline int ray_first(bitboard_t blockers, int ray) {
+    return ray >= 4 ? bit_first(blockers) : bit_last(blockers);
 }
 
 // Takes the lowest square out of a non-empty set and returns its index.
