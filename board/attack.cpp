@@ -195,38 +195,12 @@ bool attack_is_ok(const attack_t* attack) {
            attack->checker_step[attack->checker_count] == 0;
 }
 
-void attack_set(attack_t* attack, const board_t* board) {
+void attack_set_several(attack_t* attack, const board_t* board) {
     int me = board->side_to_move;
     int opp = me ^ 1;
     int king = board->piece_list[me][0];
 
     attack->checker_count = 0;
-
-    // The checkers as one set first: nearly always there are none or one, and then the record
-    // follows at once. Several go through the walk below, which keeps their order.
-    const bitboard_t* men = board->piece_bits;
-    const int king64 = SquareTo64[king];
-    const bitboard_t occupied = board->colour_bits[White] | board->colour_bits[Black];
-    const bitboard_t diagonal = men[WhiteBishop12 + opp] | men[WhiteQueen12 + opp];
-    const bitboard_t straight = men[WhiteRook12 + opp] | men[WhiteQueen12 + opp];
-    bitboard_t checkers = (PawnAttackBits[me][king64] & men[WhitePawn12 + opp]) |
-                          (KnightBits[king64] & men[WhiteKnight12 + opp]);
-    if ((BishopRayBits[king64] & diagonal) != 0) {
-        checkers |= bishop_attacks(king64, occupied) & diagonal;
-    }
-    if ((RookRayBits[king64] & straight) != 0)
-        checkers |= rook_attacks(king64, occupied) & straight;
-    if (!bit_several(checkers)) {
-        if (checkers != 0) {
-            const int from = SquareFrom64[bit_first(checkers)];
-            const int piece = board->contents[from];
-            const int step = piece_is_slider(piece) ? DeltaIncLine[king - from + DeltaOffset] : 0;
-            record_checker(attack, from, -step);
-        }
-        attack->checker_square[attack->checker_count] = NoSquare;
-        attack->checker_step[attack->checker_count] = 0;
-        return;
-    }
 
     int pawn = PawnMake[opp];
     int behind = king - PawnMoveInc[opp];

@@ -96,7 +96,47 @@ inline bool is_pinned(const board_t* board, int square, int colour) {
 }
 
 bool attack_is_ok(const attack_t* attack);
-void attack_set(attack_t* attack, const board_t* board);
+// The checker record from a walk over the enemy's men in list order (pawns first); for a
+// position with several checkers.
+void attack_set_several(attack_t* attack, const board_t* board);
+
+// Fills the checker record of the side to move. The checkers are found as one set: nearly always
+// there are none or one, and then the record follows at once (inline: the search asks at every
+// node). Several go through attack_set_several, which keeps their order.
+inline void attack_set(attack_t* attack, const board_t* board) {
+    const int me = board->side_to_move;
+    const int opp = me ^ 1;
+    const int king = board->piece_list[me][0];
+    const bitboard_t* men = board->piece_bits;
+    const int king64 = SquareTo64[king];
+    const bitboard_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+    const bitboard_t diagonal = men[WhiteBishop12 + opp] | men[WhiteQueen12 + opp];
+    const bitboard_t straight = men[WhiteRook12 + opp] | men[WhiteQueen12 + opp];
+    bitboard_t checkers = (PawnAttackBits[me][king64] & men[WhitePawn12 + opp]) |
+                          (KnightBits[king64] & men[WhiteKnight12 + opp]);
+    if ((BishopRayBits[king64] & diagonal) != 0) {
+        checkers |= bishop_attacks(king64, occupied) & diagonal;
+    }
+    if ((RookRayBits[king64] & straight) != 0) {
+        checkers |= rook_attacks(king64, occupied) & straight;
+    }
+    if (checkers == 0) {
+        attack->checker_count = 0;
+        attack->checker_square[0] = NoSquare;
+        attack->checker_step[0] = 0;
+    } else if (!bit_several(checkers)) {
+        // A slider's step leads from the king toward it; a pawn or knight has none.
+        const int from = SquareFrom64[bit_first(checkers)];
+        attack->checker_count = 1;
+        attack->checker_square[0] = from;
+        attack->checker_step[0] =
+            piece_is_slider(board->contents[from]) ? -DeltaIncLine[king - from + DeltaOffset] : 0;
+        attack->checker_square[1] = NoSquare;
+        attack->checker_step[1] = 0;
+    } else {
+        attack_set_several(attack, board);
+    }
+}
 
 // King-zone tables of piece_attack_king, filled by attack_init. ZoneKind maps a piece code to
 // 0 knight, 1 bishop, 2 rook, 3 queen, -1 otherwise. For a kind and the delta king - piece (plus
