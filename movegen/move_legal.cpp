@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "board/move.h"
 #include "board/move_do.h"
 #include "board/piece.h"
@@ -29,26 +30,22 @@ bool pawn_push_is_pseudo(const board_t* board, int from, int to, int me) {
            board->contents[from + forward] == Vacant;
 }
 
-// The own men pinned to the king of the side to move, as bits of their 0..63 squares: for each
-// line from the king, the first man met when it is the king's own and the next one an enemy
-// slider that moves along that line.
+// The own men pinned to the king of the side to move, as bits of their 0..63 squares: each man
+// that stands alone between the king and an enemy slider moving along that line.
 std::uint64_t pinned_men(const board_t* board) {
     const int me = board->side_to_move;
-    const int own = colour_flag(me);
-    const int enemy = colour_flag(colour_opp(me));
-    const int king = board->piece_list[me][0];
-    std::uint64_t pinned = 0;
-    for (const int step : QueenInc) {
-        if (step == 0) break;
-        int sq = king + step;
-        while (board->contents[sq] == Vacant) sq += step;
-        if ((board->contents[sq] & own) == 0) continue;
-        int beyond = sq + step;
-        while (board->contents[beyond] == Vacant) beyond += step;
-        const int piece = board->contents[beyond];
-        if ((piece & enemy) != 0 && (piece & IncMask[step + IncOffset]) != 0) {
-            pinned |= std::uint64_t{1} << SquareTo64[sq];
-        }
+    const int opp = colour_opp(me);
+    const bitboard_t* men = board->piece_bits;
+    const bitboard_t own = board->colour_bits[me];
+    const bitboard_t occupied = own | board->colour_bits[opp];
+    const int king = SquareTo64[board->piece_list[me][0]];
+    const bitboard_t diagonal = men[WhiteBishop12 + opp] | men[WhiteQueen12 + opp];
+    const bitboard_t straight = men[WhiteRook12 + opp] | men[WhiteQueen12 + opp];
+    bitboard_t pinned = 0;
+    for (bitboard_t snipers = (BishopRayBits[king] & diagonal) | (RookRayBits[king] & straight);
+         snipers != 0;) {
+        const bitboard_t blockers = BetweenBits[king][bit_pop(&snipers)] & occupied;
+        if (blockers != 0 && !bit_several(blockers)) pinned |= blockers & own;
     }
     return pinned;
 }
