@@ -105,6 +105,17 @@ void add_in_step_order(list_t* list, int from64, bitboard_t targets) {
     for (int i = 0; i < count; i++) list_add(list, base | to[i]);
 }
 
+// Castling, promotions and en passant are played to see whether they check: rare enough that
+// the test stays out of line, so that the common path keeps few registers to save.
+__attribute__((noinline)) bool check_by_playing(int move, board_t* board, int king) {
+    const int me = board->side_to_move;
+    undo_t undo;
+    move_do(board, move, &undo);
+    const bool check = is_attacked(board, king, me);
+    move_undo(board, move, &undo);
+    return check;
+}
+
 }  // namespace
 
 void gen_quiet_checks(list_t* list, board_t* board) {
@@ -231,13 +242,7 @@ bool move_is_check(int move, board_t* board) {
     const int opp = colour_opp(me);
     const int king = board->piece_list[opp][0];
 
-    if (move_kind(move) != KindPlain) {
-        undo_t undo;
-        move_do(board, move, &undo);
-        const bool check = is_attacked(board, king, me);
-        move_undo(board, move, &undo);
-        return check;
-    }
+    if (move_kind(move) != KindPlain) return check_by_playing(move, board, king);
 
     const int from = move_from(move);
     const int to = move_to(move);

@@ -85,6 +85,24 @@ void keep_legal(list_t* list, board_t* board) {
     list->length = kept;
 }
 
+// Taking en passant empties two squares of one line at once; only playing it shows whether
+// that uncovers the king. Out of line: rare, and the common path of pseudo_is_legal then keeps
+// few registers to save.
+__attribute__((noinline)) bool en_passant_is_legal(int move, board_t* board) {
+    const int me = board->side_to_move;
+    undo_t undo;
+    move_do(board, move, &undo);
+    const bool attacked = is_attacked(board, board->piece_list[me][0], colour_opp(me));
+    move_undo(board, move, &undo);
+    return !attacked;
+}
+
+// The destination of a king's move (castling: the king's own) is not attacked. Out of line for
+// the same reason: most moves are not the king's.
+__attribute__((noinline)) bool king_move_is_legal(int move, const board_t* board, int to, int opp) {
+    return !is_attacked(board, move_is_castle(move) ? move_castle_king_to(move) : to, opp);
+}
+
 }  // namespace
 
 void gen_legal_moves(list_t* list, board_t* board) {
@@ -104,20 +122,10 @@ bool pseudo_is_legal(int move, board_t* board) {
     const int from = move_from(move);
     const int to = move_to(move);
 
-    // Taking en passant empties two squares of one line at once; only playing it shows whether
-    // that uncovers the king.
-    if (move_is_en_passant(move)) {
-        undo_t undo;
-        move_do(board, move, &undo);
-        const bool attacked = is_attacked(board, board->piece_list[me][0], opp);
-        move_undo(board, move, &undo);
-        return !attacked;
-    }
+    if (move_is_en_passant(move)) return en_passant_is_legal(move, board);
 
     // The king (castling included) must not land on an attacked square.
-    if (piece_is_king(board->contents[from])) {
-        return !is_attacked(board, move_is_castle(move) ? move_castle_king_to(move) : to, opp);
-    }
+    if (piece_is_king(board->contents[from])) return king_move_is_legal(move, board, to, opp);
 
     // Any other man may leave its square unless it shields the king, and then only along the
     // line of the pin, on the same side of the king.
