@@ -1,7 +1,9 @@
 // Geometry and attack tests on the 16-wide board. The difference of two squares (a delta) tells
 // how they relate whatever their place, so one small table per question answers it for every
 // pair of squares: the king distance, the step that leads from one to the other, and which kinds
-// of men can attack along it. The tests walk the squares with those steps; there are no bitboards.
+// of men can attack along it. The attack, pin and check tests ask the board's square sets
+// (board/bitboard.h) where one question covers a whole line: which man a line from a square meets
+// first, whether the squares between two squares are empty.
 #pragma once
 
 #include "board/bitboard.h"

@@ -123,33 +123,8 @@ inline void put_slide_targets(writer_t* out, int from64, bitboard_t targets) {
     for (int i = 0; i < count; i++) put(out, base | to[i]);
 }
 
-// The capture and quiet generators below walk a fixed step table (the zero at its end not
-// counted), so the compiler unrolls the loop over the steps.
-
-// The first man along each step (slides), if it is an opponent's.
-template <int N>
-inline void add_slide_captures(writer_t* out, const board_t* board, int from, const int (&incs)[N],
-                               int opp) {
-    const int base = SquareTo64[from] << 6;
-#pragma GCC unroll 8
-    for (int i = 0; i < N - 1; i++) {
-        const int inc = incs[i];
-        int to = from + inc;
-        while (board->contents[to] == Vacant) to += inc;
-        if ((board->contents[to] & opp) != 0) put(out, base | SquareTo64[to]);
-    }
-}
-
-template <int N>
-inline void add_step_captures(writer_t* out, const board_t* board, int from, const int (&incs)[N],
-                              int opp) {
-    const int base = SquareTo64[from] << 6;
-#pragma GCC unroll 8
-    for (int i = 0; i < N - 1; i++) {
-        const int to = from + incs[i];
-        if ((board->contents[to] & opp) != 0) put(out, base | SquareTo64[to]);
-    }
-}
+// The quiet generator below walks a fixed step table (the zero at its end not counted), so the
+// compiler unrolls the loop over the steps.
 
 // The empty squares along each step, up to the first man.
 template <int N>
