@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "board/bitboard.h"
 #include "board/piece.h"
 #include "board/square.h"
 
@@ -76,6 +77,7 @@ bool inc_is_ok(int step) {
 }
 
 void attack_init() {
+    bitboard_init();
     for (int i = 0; i < DeltaCount; i++) {
         DeltaIncLine[i] = 0;
         DeltaIncAll[i] = 0;
@@ -182,23 +184,6 @@ void attack_init() {
     }
 }
 
-bool is_attacked(const board_t* board, int to, int colour) {
-    int pawn = PawnMake[colour];
-    int behind = to - PawnMoveInc[colour];
-    if (board->contents[behind + 1] == pawn || board->contents[behind - 1] == pawn) return true;
-
-    for (const int* p = board->piece_list[colour]; *p != NoSquare; p++) {
-        int from = *p;
-        int delta = to - from;
-        if ((board->contents[from] & DeltaMask[delta + DeltaOffset]) == 0) continue;
-        int inc = DeltaIncAll[delta + DeltaOffset];
-        int sq = from + inc;
-        while (sq != to && board->contents[sq] == Vacant) sq += inc;
-        if (sq == to) return true;
-    }
-    return false;
-}
-
 bool attack_is_ok(const attack_t* attack) {
     if (attack == nullptr) return false;
     if (attack->checker_count < 0 || attack->checker_count > 2) return false;
@@ -210,7 +195,7 @@ bool attack_is_ok(const attack_t* attack) {
            attack->checker_step[attack->checker_count] == 0;
 }
 
-void attack_set(attack_t* attack, const board_t* board) {
+void attack_set_several(attack_t* attack, const board_t* board) {
     int me = board->side_to_move;
     int opp = me ^ 1;
     int king = board->piece_list[me][0];

@@ -1,9 +1,12 @@
 // Geometry and attack tests on the 16-wide board. The difference of two squares (a delta) tells
 // how they relate whatever their place, so one small table per question answers it for every
 // pair of squares: the king distance, the step that leads from one to the other, and which kinds
-// of men can attack along it. The tests walk the squares with those steps; there are no bitboards.
+// of men can attack along it. The attack, pin and check tests ask the board's square sets
+// (board/bitboard.h) where one question covers a whole line: which man a line from a square meets
+// first, whether the squares between two squares are empty.
 #pragma once
 
+#include "board/bitboard.h"
 #include "board/board.h"
 #include "board/piece.h"
 #include "board/square.h"
@@ -38,10 +41,33 @@ void vector_init();
 bool delta_is_ok(int delta);
 bool inc_is_ok(int step);
 
+// Fills the delta and zone tables below and the square-set tables of board/bitboard.h.
 void attack_init();
 
-// Some man of colour attacks square to.
-bool is_attacked(const board_t* board, int to, int colour);
+// Some man of colour attacks the square of 0..63 index sq64, the board's men standing on the
+// squares of occupied (so that a caller may lift a man off, such as a king that steps away).
+// Each kind is asked once through the square sets, the cheap steps first; a slider's line is
+// looked at only when one of its sliders stands on it.
+inline bool square_is_attacked(const board_t* board, int sq64, int colour, bitboard_t occupied) {
+    const bitboard_t* men = board->piece_bits;
+    if ((PawnAttackBits[colour ^ 1][sq64] & men[WhitePawn12 + colour]) != 0 ||
+        (KnightBits[sq64] & men[WhiteKnight12 + colour]) != 0 ||
+        (KingBits[sq64] & men[WhiteKing12 + colour]) != 0) {
+        return true;
+    }
+    const bitboard_t diagonal = men[WhiteBishop12 + colour] | men[WhiteQueen12 + colour];
+    if ((BishopRayBits[sq64] & diagonal) != 0 && (bishop_attacks(sq64, occupied) & diagonal) != 0) {
+        return true;
+    }
+    const bitboard_t straight = men[WhiteRook12 + colour] | men[WhiteQueen12 + colour];
+    return (RookRayBits[sq64] & straight) != 0 && (rook_attacks(sq64, occupied) & straight) != 0;
+}
+
+// Some man of colour attacks the board square to.
+inline bool is_attacked(const board_t* board, int to, int colour) {
+    return square_is_attacked(board, SquareTo64[to], colour,
+                              board->colour_bits[White] | board->colour_bits[Black]);
+}
 // Every square strictly between from and to is empty. to - from must be a line or knight delta.
 // Inline, like is_pinned: the legality and check tests call both for nearly every move.
 inline bool line_is_empty(const board_t* board, int from, int to) {
@@ -53,24 +79,66 @@ inline bool line_is_empty(const board_t* board, int from, int to) {
     return true;
 }
 
-// The man on square stands between the king of colour and an enemy slider on that line.
+// The man on square stands between the king of colour and an enemy slider on that line. The
+// squares between it and the king must be empty, and the first man beyond it, away from the
+// king, is found in one step through the square sets.
 inline bool is_pinned(const board_t* board, int square, int colour) {
     const int king = board->piece_list[colour][0];
     const int step = DeltaIncLine[king - square + DeltaOffset];
     if (step == 0) return false;
 
-    int sq = square + step;
-    while (board->contents[sq] == Vacant) sq += step;
-    if (sq != king) return false;
-
-    sq = square - step;
-    while (board->contents[sq] == Vacant) sq -= step;
-    const int piece = board->contents[sq];
+    const bitboard_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+    const int sq64 = SquareTo64[square];
+    if ((BetweenBits[SquareTo64[king]][sq64] & occupied) != 0) return false;
+    const int away = StepToRay[IncOffset - step];
+    const bitboard_t beyond = RayBits[away][sq64] & occupied;
+    if (beyond == 0) return false;
+    const int piece = board->contents[SquareFrom64[ray_first(beyond, away)]];
     return (piece & ((colour ^ 1) + 1)) != 0 && (piece & IncMask[step + IncOffset]) != 0;
 }
 
 bool attack_is_ok(const attack_t* attack);
-void attack_set(attack_t* attack, const board_t* board);
+// The checker record from a walk over the enemy's men in list order (pawns first); for a
+// position with several checkers.
+void attack_set_several(attack_t* attack, const board_t* board);
+
+// Fills the checker record of the side to move. The checkers are found as one set: nearly always
+// there are none or one, and then the record follows at once (inline: the search asks at every
+// node). Several go through attack_set_several, which keeps their order.
+inline void attack_set(attack_t* attack, const board_t* board) {
+    const int me = board->side_to_move;
+    const int opp = me ^ 1;
+    const int king = board->piece_list[me][0];
+    const bitboard_t* men = board->piece_bits;
+    const int king64 = SquareTo64[king];
+    const bitboard_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+    const bitboard_t diagonal = men[WhiteBishop12 + opp] | men[WhiteQueen12 + opp];
+    const bitboard_t straight = men[WhiteRook12 + opp] | men[WhiteQueen12 + opp];
+    bitboard_t checkers = (PawnAttackBits[me][king64] & men[WhitePawn12 + opp]) |
+                          (KnightBits[king64] & men[WhiteKnight12 + opp]);
+    if ((BishopRayBits[king64] & diagonal) != 0) {
+        checkers |= bishop_attacks(king64, occupied) & diagonal;
+    }
+    if ((RookRayBits[king64] & straight) != 0) {
+        checkers |= rook_attacks(king64, occupied) & straight;
+    }
+    if (checkers == 0) {
+        attack->checker_count = 0;
+        attack->checker_square[0] = NoSquare;
+        attack->checker_step[0] = 0;
+    } else if (!bit_several(checkers)) {
+        // A slider's step leads from the king toward it; a pawn or knight has none.
+        const int from = SquareFrom64[bit_first(checkers)];
+        attack->checker_count = 1;
+        attack->checker_square[0] = from;
+        attack->checker_step[0] =
+            piece_is_slider(board->contents[from]) ? -DeltaIncLine[king - from + DeltaOffset] : 0;
+        attack->checker_square[1] = NoSquare;
+        attack->checker_step[1] = 0;
+    } else {
+        attack_set_several(attack, board);
+    }
+}
 
 // King-zone tables of piece_attack_king, filled by attack_init. ZoneKind maps a piece code to
 // 0 knight, 1 bishop, 2 rook, 3 queen, -1 otherwise. For a kind and the delta king - piece (plus

@@ -145,6 +145,15 @@ void board_init_list(board_t* board) {
     init_colour(board, White);
     init_colour(board, Black);
 
+    for (int k = 0; k < 12; k++) board->piece_bits[k] = 0;
+    board->colour_bits[White] = board->colour_bits[Black] = 0;
+    for (int i = 0; i < 64; i++) {
+        const int piece = board->contents[SquareFrom64[i]];
+        if (piece == Vacant) continue;
+        board->piece_bits[PieceTo12[piece]] |= std::uint64_t{1} << i;
+        board->colour_bits[piece_colour(piece)] |= std::uint64_t{1} << i;
+    }
+
     board->last_capture_to = NoSquare;
     board->pst_opening = board_opening(board);
     board->pst_endgame = board_endgame(board);

@@ -1,8 +1,8 @@
 // The position record. It holds the position twice, as a square-indexed array of piece codes
 // and as per-colour lists of piece and pawn squares, plus counts, pawn rank sets, running
-// piece-square sums and the three hash keys. board_init_list builds everything from the square
-// contents; afterwards move making keeps every field up to date incrementally. A board owns no
-// heap memory and may be copied byte for byte.
+// piece-square sums, square sets per kind and colour, and the three hash keys. board_init_list
+// builds everything from the square contents; afterwards move making keeps every field up to date
+// incrementally. A board owns no heap memory and may be copied byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,10 @@ struct board_t {
     // Piece-square sums over all men, from White's point of view.
     int pst_opening;
     int pst_endgame;
+    // The men of each twelve-kind index and of each colour as square sets, bit i for the square
+    // of 0..63 index i (see board/bitboard.h).
+    std::uint64_t piece_bits[12];
+    std::uint64_t colour_bits[2];
     std::uint64_t full_key;
     std::uint64_t pawn_only_key;
     std::uint64_t material_sig;

@@ -52,6 +52,9 @@ void remove_piece(board_t* board, int square, int piece) {
 
     board->contents[square] = Vacant;
     board->list_index[square] = -1;
+    const std::uint64_t bit = std::uint64_t{1} << SquareTo64[square];
+    board->piece_bits[kind] ^= bit;
+    board->colour_bits[colour] ^= bit;
 
     if (piece_is_pawn(piece)) {
         int* list = board->pawn_list[colour];
@@ -93,6 +96,9 @@ void add_piece(board_t* board, int square, int piece, int index) {
     int kind = PieceTo12[piece];
 
     board->contents[square] = piece;
+    const std::uint64_t bit = std::uint64_t{1} << SquareTo64[square];
+    board->piece_bits[kind] ^= bit;
+    board->colour_bits[colour] ^= bit;
 
     int* list;
     int count;
@@ -137,6 +143,10 @@ void move_piece(board_t* board, int from, int to, int piece) {
     board->contents[to] = piece;
     board->list_index[from] = -1;
     board->list_index[to] = index;
+    const std::uint64_t bits =
+        (std::uint64_t{1} << SquareTo64[from]) | (std::uint64_t{1} << SquareTo64[to]);
+    board->piece_bits[PieceTo12[piece]] ^= bits;
+    board->colour_bits[colour] ^= bits;
 
     if (piece_is_pawn(piece)) {
         board->pawn_list[colour][index] = to;
@@ -179,6 +189,14 @@ void castle_pieces(board_t* board, int king_from, int king_to, int rook_from, in
     board->list_index[rook_to] = rook_index;
     board->piece_list[colour][king_index] = king_to;
     board->piece_list[colour][rook_index] = rook_to;
+    // XOR works whatever the overlap: a square both left and reached flips twice.
+    const std::uint64_t king_bits =
+        (std::uint64_t{1} << SquareTo64[king_from]) ^ (std::uint64_t{1} << SquareTo64[king_to]);
+    const std::uint64_t rook_bits =
+        (std::uint64_t{1} << SquareTo64[rook_from]) ^ (std::uint64_t{1} << SquareTo64[rook_to]);
+    board->piece_bits[PieceTo12[king]] ^= king_bits;
+    board->piece_bits[PieceTo12[rook]] ^= rook_bits;
+    board->colour_bits[colour] ^= king_bits ^ rook_bits;
 
     if (Update) {
         const int moves[2][3] = {{PieceTo12[king], king_from, king_to},

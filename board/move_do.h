@@ -1,8 +1,8 @@
 // Making and unmaking moves. move_do keeps every field of the board up to date incrementally
-// (contents, lists and their indices, counts, pawn rank sets, material, piece-square sums and the
-// three keys); move_undo takes the move back from the undo record, strictly last in, first out.
-// move_do trusts its caller: the move must be pseudo-legal, and whether it leaves the own king
-// in check is for the caller to test.
+// (contents, lists and their indices, counts, pawn rank sets, square sets, material, piece-square
+// sums and the three keys); move_undo takes the move back from the undo record, strictly last in,
+// first out. move_do trusts its caller: the move must be pseudo-legal, and whether it leaves the
+// own king in check is for the caller to test.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,10 @@
 #include "movegen/move_check.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "board/move.h"
 #include "board/move_do.h"
 #include "board/piece.h"
@@ -67,6 +71,51 @@ bool castling_may_check(const board_t* board, int king) {
     return false;
 }
 
+// Appends a slider's moves from from64 onto targets in the order a walk along its step table
+// finds them: the tables list their steps by rank (down, level, up), then by file (left, same,
+// right), and a walk meets the squares of one step nearest first.
+void add_in_step_order(list_t* list, int from64, bitboard_t targets) {
+    const int base = from64 << 6;
+    if (!bit_several(targets)) {
+        list_add(list, base | bit_first(targets));
+        return;
+    }
+    const int rank = from64 >> 3;
+    const int file = from64 & 7;
+    int to[28];
+    int key[28];
+    int count = 0;
+    while (targets != 0) {
+        const int target = bit_pop(&targets);
+        const int ranks = (target >> 3) - rank;
+        const int files = (target & 7) - file;
+        const int up = (ranks > 0) - (ranks < 0);
+        const int right = (files > 0) - (files < 0);
+        const int distance = std::max(std::abs(ranks), std::abs(files));
+        const int k = (3 * up + right) * 8 + distance;
+        int j = count++;
+        while (j > 0 && key[j - 1] > k) {
+            key[j] = key[j - 1];
+            to[j] = to[j - 1];
+            j--;
+        }
+        key[j] = k;
+        to[j] = target;
+    }
+    for (int i = 0; i < count; i++) list_add(list, base | to[i]);
+}
+
+// Castling, promotions and en passant are played to see whether they check: rare enough that
+// the test stays out of line, so that the common path keeps few registers to save.
+__attribute__((noinline)) bool check_by_playing(int move, board_t* board, int king) {
+    const int me = board->side_to_move;
+    undo_t undo;
+    move_do(board, move, &undo);
+    const bool check = is_attacked(board, king, me);
+    move_undo(board, move, &undo);
+    return check;
+}
+
 }  // namespace
 
 void gen_quiet_checks(list_t* list, board_t* board) {
@@ -129,30 +178,41 @@ void gen_quiet_checks(list_t* list, board_t* board) {
         }
     }
 
-    // Direct checks by pieces; the shields have been listed in full already.
+    // Direct checks by pieces; the shields have been listed in full already. A piece gives check
+    // from the empty squares it reaches that see the king along its own lines: the king's own
+    // attacks, as square sets, for each kind of line.
+    const bitboard_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+    const int king64 = SquareTo64[king];
+    const bitboard_t diagonal_checks = bishop_attacks(king64, occupied) & ~occupied;
+    const bitboard_t straight_checks = rook_attacks(king64, occupied) & ~occupied;
+    const bitboard_t knight_checks = KnightBits[king64] & ~occupied;
     for (const int* p = board->piece_list[me] + 1; *p != NoSquare; p++) {
         const int from = *p;
         bool is_shield = false;
         for (int i = 0; i < shield_count; i++) is_shield |= shields[i] == from;
         if (is_shield) continue;
         const int piece = contents[from];
-        if (piece_is_slider(piece)) {
-            for (const int* inc = PieceInc[piece]; *inc != 0; inc++) {
-                for (int to = from + *inc; contents[to] == Vacant; to += *inc) {
-                    if ((DeltaMask[to_king(king, to)] & piece) != 0 &&
-                        line_is_empty(board, to, king)) {
-                        list_add(list, move_make(from, to));
-                    }
-                }
-            }
-        } else {
-            for (const int* inc = PieceInc[piece]; *inc != 0; inc++) {
-                const int to = from + *inc;
-                if (contents[to] == Vacant && (DeltaMask[to_king(king, to)] & KnightBit) != 0) {
-                    list_add(list, move_make(from, to));
-                }
-            }
+        const int from64 = SquareTo64[from];
+        // A queen checks along either kind of line from wherever either kind of move takes it.
+        bitboard_t reach = 0;
+        bitboard_t checks = 0;
+        if ((piece & BishopBit) != 0) {
+            reach |= bishop_attacks(from64, occupied);
+            checks |= diagonal_checks;
         }
+        if ((piece & RookBit) != 0) {
+            reach |= rook_attacks(from64, occupied);
+            checks |= straight_checks;
+        }
+        if ((piece & KnightBit) != 0) {
+            // A knight's steps run in the order of the square indexes.
+            for (bitboard_t b = KnightBits[from64] & knight_checks; b != 0;) {
+                list_add(list, (from64 << 6) | bit_pop(&b));
+            }
+            continue;
+        }
+        const bitboard_t targets = reach & checks;
+        if (targets != 0) add_in_step_order(list, from64, targets);
     }
 
     // Direct checks by pawn pushes onto the two squares from which a pawn attacks the king.
@@ -182,13 +242,7 @@ bool move_is_check(int move, board_t* board) {
     const int opp = colour_opp(me);
     const int king = board->piece_list[opp][0];
 
-    if (move_kind(move) != KindPlain) {
-        undo_t undo;
-        move_do(board, move, &undo);
-        const bool check = is_attacked(board, king, me);
-        move_undo(board, move, &undo);
-        return check;
-    }
+    if (move_kind(move) != KindPlain) return check_by_playing(move, board, king);
 
     const int from = move_from(move);
     const int to = move_to(move);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "board/move.h"
 #include "board/piece.h"
 #include "board/square.h"
@@ -84,33 +85,46 @@ inline void add_steps(writer_t* out, const board_t* board, int from, const int* 
     }
 }
 
-// The capture and quiet generators below walk a fixed step table (the zero at its end not
-// counted), so the compiler unrolls the loop over the steps.
-
-// The first man along each step (slides), if it is an opponent's.
-template <int N>
-inline void add_slide_captures(writer_t* out, const board_t* board, int from, const int (&incs)[N],
-                               int opp) {
-    const int base = SquareTo64[from] << 6;
-#pragma GCC unroll 8
-    for (int i = 0; i < N - 1; i++) {
-        const int inc = incs[i];
-        int to = from + inc;
-        while (board->contents[to] == Vacant) to += inc;
-        if ((board->contents[to] & opp) != 0) put(out, base | SquareTo64[to]);
-    }
+// Captures through the square sets: a man's targets are its attacks on the enemy's men, appended
+// in the order a walk along its step table would find them. The step tables list their steps by
+// rank (down, level, up) and within a rank by file (left, same, right). For a knight or king that
+// is the order of the square indexes; a slider takes at most one man per step, so its targets,
+// ranked by where they lie from it the same way, come in the order of its steps.
+inline void put_step_targets(writer_t* out, int from64, bitboard_t targets) {
+    const int base = from64 << 6;
+    while (targets != 0) put(out, base | bit_pop(&targets));
 }
 
-template <int N>
-inline void add_step_captures(writer_t* out, const board_t* board, int from, const int (&incs)[N],
-                              int opp) {
-    const int base = SquareTo64[from] << 6;
-#pragma GCC unroll 8
-    for (int i = 0; i < N - 1; i++) {
-        const int to = from + incs[i];
-        if ((board->contents[to] & opp) != 0) put(out, base | SquareTo64[to]);
+inline void put_slide_targets(writer_t* out, int from64, bitboard_t targets) {
+    const int base = from64 << 6;
+    if (!bit_several(targets)) {
+        if (targets != 0) put(out, base | bit_first(targets));
+        return;
     }
+    const int rank = from64 >> 3;
+    const int file = from64 & 7;
+    int to[8];
+    int key[8];
+    int count = 0;
+    while (targets != 0) {
+        const int target = bit_pop(&targets);
+        const int up = ((target >> 3) > rank) - ((target >> 3) < rank);
+        const int right = ((target & 7) > file) - ((target & 7) < file);
+        const int k = 3 * up + right;
+        int j = count++;
+        while (j > 0 && key[j - 1] > k) {
+            key[j] = key[j - 1];
+            to[j] = to[j - 1];
+            j--;
+        }
+        key[j] = k;
+        to[j] = target;
+    }
+    for (int i = 0; i < count; i++) put(out, base | to[i]);
 }
+
+// The quiet generator below walks a fixed step table (the zero at its end not counted), so the
+// compiler unrolls the loop over the steps.
 
 // The empty squares along each step, up to the first man.
 template <int N>
@@ -297,39 +311,56 @@ void gen_captures(list_t* list, const board_t* board) {
     const int me = board->side_to_move;
     const int opp = colour_flag(colour_opp(me));
     const int* contents = board->contents;
+    const bitboard_t enemy = board->colour_bits[colour_opp(me)];
+    const bitboard_t occupied = board->colour_bits[me] | enemy;
     writer_t out = writer_open(list);
 
     for (const int* p = board->piece_list[me]; *p != NoSquare; p++) {
         const int from = *p;
+        const int from64 = SquareTo64[from];
         switch (contents[from] & ~3) {
             case KindKnight:
-                add_step_captures(&out, board, from, KnightInc, opp);
+                put_step_targets(&out, from64, KnightBits[from64] & enemy);
                 break;
             case KindBishop:
-                add_slide_captures(&out, board, from, BishopInc, opp);
+                if ((BishopRayBits[from64] & enemy) != 0) {
+                    put_slide_targets(&out, from64, bishop_attacks(from64, occupied) & enemy);
+                }
                 break;
             case KindRook:
-                add_slide_captures(&out, board, from, RookInc, opp);
+                if ((RookRayBits[from64] & enemy) != 0) {
+                    put_slide_targets(&out, from64, rook_attacks(from64, occupied) & enemy);
+                }
                 break;
             case KindQueen:
-                add_slide_captures(&out, board, from, QueenInc, opp);
+                if (((BishopRayBits[from64] | RookRayBits[from64]) & enemy) != 0) {
+                    put_slide_targets(
+                        &out, from64,
+                        (bishop_attacks(from64, occupied) | rook_attacks(from64, occupied)) &
+                            enemy);
+                }
                 break;
             case KindKing:
-                add_step_captures(&out, board, from, KingInc, opp);
+                put_step_targets(&out, from64, KingBits[from64] & enemy);
                 break;
             default:
                 break;
         }
     }
 
+    // The pawns are walked only when one of them takes something or stands on its seventh rank.
     const int forward = PawnMoveInc[me];
-    for (const int* p = board->pawn_list[me]; *p != NoSquare; p++) {
-        const int from = *p;
-        const int ahead = from + forward;
-        if ((contents[ahead - 1] & opp) != 0) put_pawn_move(&out, from, ahead - 1);
-        if ((contents[ahead + 1] & opp) != 0) put_pawn_move(&out, from, ahead + 1);
-        if (pawn_on_seventh(from, me) && contents[ahead] == Vacant) {
-            put_promote(&out, move_make(from, ahead));
+    const bitboard_t pawns = board->piece_bits[WhitePawn12 + me];
+    const bitboard_t seventh = me == White ? Rank1Bits << 48 : Rank1Bits << 8;
+    if ((pawn_set_attacks(pawns, me) & enemy) != 0 || (pawns & seventh) != 0) {
+        for (const int* p = board->pawn_list[me]; *p != NoSquare; p++) {
+            const int from = *p;
+            const int ahead = from + forward;
+            if ((contents[ahead - 1] & opp) != 0) put_pawn_move(&out, from, ahead - 1);
+            if ((contents[ahead + 1] & opp) != 0) put_pawn_move(&out, from, ahead + 1);
+            if (pawn_on_seventh(from, me) && contents[ahead] == Vacant) {
+                put_promote(&out, move_make(from, ahead));
+            }
         }
     }
 

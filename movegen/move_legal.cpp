@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "board/move.h"
 #include "board/move_do.h"
 #include "board/piece.h"
@@ -29,26 +30,22 @@ bool pawn_push_is_pseudo(const board_t* board, int from, int to, int me) {
            board->contents[from + forward] == Vacant;
 }
 
-// The own men pinned to the king of the side to move, as bits of their 0..63 squares: for each
-// line from the king, the first man met when it is the king's own and the next one an enemy
-// slider that moves along that line.
+// The own men pinned to the king of the side to move, as bits of their 0..63 squares: each man
+// that stands alone between the king and an enemy slider moving along that line.
 std::uint64_t pinned_men(const board_t* board) {
     const int me = board->side_to_move;
-    const int own = colour_flag(me);
-    const int enemy = colour_flag(colour_opp(me));
-    const int king = board->piece_list[me][0];
-    std::uint64_t pinned = 0;
-    for (const int step : QueenInc) {
-        if (step == 0) break;
-        int sq = king + step;
-        while (board->contents[sq] == Vacant) sq += step;
-        if ((board->contents[sq] & own) == 0) continue;
-        int beyond = sq + step;
-        while (board->contents[beyond] == Vacant) beyond += step;
-        const int piece = board->contents[beyond];
-        if ((piece & enemy) != 0 && (piece & IncMask[step + IncOffset]) != 0) {
-            pinned |= std::uint64_t{1} << SquareTo64[sq];
-        }
+    const int opp = colour_opp(me);
+    const bitboard_t* men = board->piece_bits;
+    const bitboard_t own = board->colour_bits[me];
+    const bitboard_t occupied = own | board->colour_bits[opp];
+    const int king = SquareTo64[board->piece_list[me][0]];
+    const bitboard_t diagonal = men[WhiteBishop12 + opp] | men[WhiteQueen12 + opp];
+    const bitboard_t straight = men[WhiteRook12 + opp] | men[WhiteQueen12 + opp];
+    bitboard_t pinned = 0;
+    for (bitboard_t snipers = (BishopRayBits[king] & diagonal) | (RookRayBits[king] & straight);
+         snipers != 0;) {
+        const bitboard_t blockers = BetweenBits[king][bit_pop(&snipers)] & occupied;
+        if (blockers != 0 && !bit_several(blockers)) pinned |= blockers & own;
     }
     return pinned;
 }
@@ -88,6 +85,24 @@ void keep_legal(list_t* list, board_t* board) {
     list->length = kept;
 }
 
+// Taking en passant empties two squares of one line at once; only playing it shows whether
+// that uncovers the king. Out of line: rare, and the common path of pseudo_is_legal then keeps
+// few registers to save.
+__attribute__((noinline)) bool en_passant_is_legal(int move, board_t* board) {
+    const int me = board->side_to_move;
+    undo_t undo;
+    move_do(board, move, &undo);
+    const bool attacked = is_attacked(board, board->piece_list[me][0], colour_opp(me));
+    move_undo(board, move, &undo);
+    return !attacked;
+}
+
+// The destination of a king's move (castling: the king's own) is not attacked. Out of line for
+// the same reason: most moves are not the king's.
+__attribute__((noinline)) bool king_move_is_legal(int move, const board_t* board, int to, int opp) {
+    return !is_attacked(board, move_is_castle(move) ? move_castle_king_to(move) : to, opp);
+}
+
 }  // namespace
 
 void gen_legal_moves(list_t* list, board_t* board) {
@@ -107,20 +122,10 @@ bool pseudo_is_legal(int move, board_t* board) {
     const int from = move_from(move);
     const int to = move_to(move);
 
-    // Taking en passant empties two squares of one line at once; only playing it shows whether
-    // that uncovers the king.
-    if (move_is_en_passant(move)) {
-        undo_t undo;
-        move_do(board, move, &undo);
-        const bool attacked = is_attacked(board, board->piece_list[me][0], opp);
-        move_undo(board, move, &undo);
-        return !attacked;
-    }
+    if (move_is_en_passant(move)) return en_passant_is_legal(move, board);
 
     // The king (castling included) must not land on an attacked square.
-    if (piece_is_king(board->contents[from])) {
-        return !is_attacked(board, move_is_castle(move) ? move_castle_king_to(move) : to, opp);
-    }
+    if (piece_is_king(board->contents[from])) return king_move_is_legal(move, board, to, opp);
 
     // Any other man may leave its square unless it shields the king, and then only along the
     // line of the pin, on the same side of the king.

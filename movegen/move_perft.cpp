@@ -2,13 +2,14 @@
 
 #include "board/list.h"
 #include "board/move_do.h"
+#include "movegen/move_count.h"
 #include "movegen/move_legal.h"
 
 std::uint64_t perft_count(board_t* board, int depth) {
     if (depth <= 0) return 1;
+    if (depth == 1) return static_cast<std::uint64_t>(count_legal_moves(board));
     list_t list;
     gen_legal_moves(&list, board);
-    if (depth == 1) return static_cast<std::uint64_t>(list.length);
     std::uint64_t nodes = 0;
     for (int i = 0; i < list.length; i++) {
         undo_t undo;

@@ -7,5 +7,5 @@
 #include "board/board.h"
 
 // Leaves of the tree depth plies below the position (1 at depth 0). The last ply is counted from
-// the legal move list without being played. The board is as before afterwards.
+// the legal moves without playing or listing them. The board is as before afterwards.
 std::uint64_t perft_count(board_t* board, int depth);

@@ -18,6 +18,7 @@
 #include "board/piece.h"
 #include "board/square.h"
 #include "movegen/move_check.h"
+#include "movegen/move_count.h"
 #include "movegen/move_evasion.h"
 #include "movegen/move_gen.h"
 #include "movegen/move_legal.h"
@@ -133,6 +134,9 @@ inline bool check_node(board_t* board, std::uint32_t* random_state,
     if (has_duplicates(&all)) return fail(failure, "no move generated twice", NoMove);
 
     gen_legal_moves(&legal, board);
+    if (count_legal_moves(board) != legal.length) {
+        return fail(failure, "count_legal_moves = the legal list's length", NoMove);
+    }
     attack_t attack;
     attack_set(&attack, board);
     const bool in_check = attack.checker_count > 0;
@@ -270,6 +274,10 @@ inline bool check_incremental(const board_t* board, consistency_failure_t* failu
     if (board->pst_opening != board_opening(board) || board->pst_opening != fresh.pst_opening ||
         board->pst_endgame != board_endgame(board) || board->pst_endgame != fresh.pst_endgame) {
         return fail(failure, "piece-square sums = sums from scratch", NoMove);
+    }
+    if (!std::equal(board->piece_bits, board->piece_bits + 12, fresh.piece_bits) ||
+        !std::equal(board->colour_bits, board->colour_bits + 2, fresh.colour_bits)) {
+        return fail(failure, "square sets = sets from scratch", NoMove);
     }
     if (board->man_count != fresh.man_count ||
         !std::equal(board->kind_count, board->kind_count + 12, fresh.kind_count)) {

@@ -18,6 +18,7 @@
 #include "board/list.h"
 #include "board/move.h"
 #include "board/move_do.h"
+#include "movegen/move_count.h"
 #include "movegen/move_legal.h"
 #include "tools/consistency.h"
 #include "tools/tool.h"
@@ -50,6 +51,9 @@ board_t Snapshots[MaxDepth];
 // as it was before the move.
 std::uint64_t perft_node(board_t* board, int depth, const perft_options& options, bool divide) {
     if (depth == 0) return 1;
+    if (options.bulk && depth == 1 && !divide && !options.check) {
+        return static_cast<std::uint64_t>(count_legal_moves(board));
+    }
 
     list_t list;
     gen_legal_moves(&list, board);

@@ -11,6 +11,7 @@
 #include "board/list.h"
 #include "board/move.h"
 #include "board/move_do.h"
+#include "movegen/move_count.h"
 
 namespace {
 
@@ -68,6 +69,43 @@ TEST(PseudoIsLegal, PinnedManStaysOnItsLine) {
         SCOPED_TRACE(r.fen);
         auto board = from_fen(r.fen);
         EXPECT_EQ(pseudo_is_legal(r.move, board.get()), r.legal) << r.move;
+    }
+}
+
+// The bulk count agrees with the legal list where the sets are masked: pins along each kind of
+// line (a pinned pawn taking its pinner, a pinned knight), en passant uncovering the king along
+// the rank and answering a pawn's check, single and double checks, promotions, castling through
+// an attacked square, and Chess960 castling with the king landing on its rook's square.
+TEST(CountLegalMoves, EqualsTheLegalList) {
+    // Expected counts from Stockfish's go perft 1.
+    struct row {
+        const char* fen;
+        bool chess960;
+        int expected;
+    };
+    const row rows[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", false, 5},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false, 48},
+        {"4k3/8/8/1b6/8/3P4/4K3/8 w - - 0 1", false, 7},
+        {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", false, 4},
+        {"8/8/8/KPp4r/8/8/8/7k w - c6 0 1", false, 4},
+        {"8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3 0 1", false, 6},
+        {"8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1", false, 9},
+        {"4k3/8/8/8/8/5n2/3r4/4K3 w - - 0 1", false, 1},
+        {"r3k2r/1P6/8/8/8/8/6p1/R3K2R b KQkq - 0 1", false, 33},
+        {"r3k2r/8/8/8/8/8/8/R3K1rR w KQkq - 0 1", false, 4},
+        {"1r2k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, 26},
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", true, 21},
+        {"1r1k2r1/8/8/8/8/8/8/1R1K2R1 w GBgb - 0 1", true, 25},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.fen);
+        std::unique_ptr<board_t> board(new board_t{});
+        board_from_fen(board.get(), r.fen, r.chess960);
+        list_t legal;
+        gen_legal_moves(&legal, board.get());
+        EXPECT_EQ(legal.length, r.expected);
+        EXPECT_EQ(count_legal_moves(board.get()), r.expected);
     }
 }
 
