@@ -31,10 +31,17 @@ constexpr double PonderBonus = 1.25;  // pondering recovers time on the opponent
 constexpr double HardShare = 0.5;     // the hard limit may take half of the time in hand
 constexpr double MoveTimeSoftFactor = 5.0;
 // The increment rule: a move may spend most of the increment that comes back with it, but never
-// more than the clock holds less the move overhead and this margin (a poll and the reply).
+// more than the clock holds less the move overhead and this margin (a poll and the reply). Inside
+// the reserve these shares shrink with what is left of it: the time a reply takes on its way
+// (pipes, the interface, a busy machine) comes off the clock too, and a move that spent the
+// whole increment would let that drain the clock to a forfeit; with less spent, the clock
+// settles where the increment pays for both.
 constexpr double IncrementSoftShare = 0.75;
 constexpr double IncrementHardShare = 1.0;
 constexpr double ClockSafetySeconds = 0.05;
+// Below this hard limit the main thread polls every NodeLimitPollPeriod nodes: the usual 10,000
+// are some 10 ms of search, as long as the whole move may take.
+constexpr double ShortHardLimit = 0.25;
 
 // One blank-separated word of the command line: a pointer into the line and a length.
 struct word_t {
@@ -289,8 +296,9 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
         // the increment.
         double usable = time - ClockSafetySeconds;  // the overhead is already gone
         if (usable < 0.0) usable = 0.0;
-        const double inc_soft = std::min(IncrementSoftShare * inc, usable);
-        const double inc_hard = std::min(IncrementHardShare * inc, usable);
+        const double kept = std::min(1.0, usable / ReserveSeconds);
+        const double inc_soft = std::min(IncrementSoftShare * kept * inc, usable);
+        const double inc_hard = std::min(IncrementHardShare * kept * inc, usable);
 
         time = time * ReserveFactor - ReserveSeconds;
         if (time < 0.0) time = 0.0;
@@ -385,6 +393,11 @@ void parse_go(const char* line) {
     // Under a node limit the main thread polls often enough to stop within a poll of the limit
     // (1,024 nodes at most), and a small limit more often still, so that the nodes searched stay
     // close to it.
+    if (SearchInput.clock_capped && SearchInput.hard_limit < ShortHardLimit &&
+        NodeLimitPollPeriod < SearchInfo.poll_period) {
+        SearchInfo.poll_period = NodeLimitPollPeriod;
+        search_main_thread()->poll_countdown = SearchInfo.poll_period;
+    }
     if (SearchInput.nodes_capped) {
         std::int64_t period = SearchInput.node_cap / 16;
         if (period > NodeLimitPollPeriod) period = NodeLimitPollPeriod;
@@ -412,4 +425,5 @@ void parse_go(const char* line) {
     }
     search_update_current();
     if (!protocol_end_search()) report_result();
+    search_settle();
 }

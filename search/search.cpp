@@ -198,6 +198,11 @@ void stop_helpers() {
     thread_pool_wait();
 }
 
+// Ends the helpers' part of a search without waiting for them (see search_settle).
+void release_helpers() {
+    HelpersStop.store(true, std::memory_order_relaxed);
+}
+
 // Resets the counters and best lines of a thread before a search.
 void clear_thread(search_thread_t* thread) {
     for (best_line_t& best : thread->best) {
@@ -274,8 +279,13 @@ void search_read_settings() {
     search_read_settings_impl();
 }
 
+void search_settle() {
+    thread_pool_wait();
+}
+
 void search() {
     search_input_t& in = SearchInput;
+    search_settle();
     search_start();
     search_read_settings();
 
@@ -321,7 +331,7 @@ void search() {
     try {
         deepen(main);
     } catch (const search_abort&) {
-        if (helpers > 0) stop_helpers();
+        if (helpers > 0) release_helpers();
         search_update_current();
         // Cut off before any root move had a score: the first of the ordered root moves.
         best_line_t& best = main->best[0];
@@ -339,7 +349,7 @@ void search() {
         throw;
     }
     SearchInfo.abort_point = false;
-    if (helpers > 0) stop_helpers();
+    if (helpers > 0) release_helpers();
 }
 
 void search_quit() {

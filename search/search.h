@@ -167,8 +167,13 @@ void search_read_settings();
 // The position, its move list, last_line and the stopwatch are left alone.
 void search_clear();
 // Runs the whole search; on return the best line is in search_main_thread()->best[0] (NoMove
-// when the root position has no legal move).
+// when the root position has no legal move). The helpers have been told to stop but may still
+// be unwinding: search_settle() waits until they are parked (the next search waits too).
 void search();
+// Waits until every helper of the last search is parked again. Called once its bestmove is out,
+// so that the reply never waits on a helper the machine has not scheduled yet, and before the
+// next command is read, which therefore never meets a running helper.
+void search_settle();
 // Called when the process is to end during a search (quit): the helpers stop and park first.
 void search_quit();
 // Reports a move taken from the opening book as the search's result: one exact depth-1 line

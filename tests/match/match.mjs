@@ -29,7 +29,8 @@ const MAX_PLIES = 600;
 
 // The time limits our engine computes from a clock, for the time report: the move overhead off
 // the clock, then a soft target of the clock spread over 30 moves and a hard limit of half the
-// clock plus increments, or most of the increment when that is more and the clock holds it.
+// clock plus increments, or most of the increment when that is more and the clock holds it
+// (inside the one-second reserve, in proportion to what is left of it).
 export function timeLimits(timeMs, incMs, ponder = false, overheadMs = 0) {
   const clock = Math.max(0, timeMs - overheadMs) / 1000;
   let time = Math.max(0, clock * 0.95 - 1.0);
@@ -39,8 +40,9 @@ export function timeLimits(timeMs, incMs, ponder = false, overheadMs = 0) {
   let alloc = total / n;
   if (ponder) alloc *= 1.25;
   const usable = Math.max(0, clock - 0.05);
-  const soft = Math.max(Math.min(alloc, time), Math.min(0.75 * inc, usable));
-  const hard = Math.max(Math.min(time, Math.max(Math.min(alloc, time), total * 0.5)), Math.min(inc, usable));
+  const kept = Math.min(1, usable / 1.0);
+  const soft = Math.max(Math.min(alloc, time), Math.min(0.75 * kept * inc, usable));
+  const hard = Math.max(Math.min(time, Math.max(Math.min(alloc, time), total * 0.5)), Math.min(kept * inc, usable));
   return { soft, hard };
 }
 

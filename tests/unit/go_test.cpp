@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/option.h"
 
@@ -101,7 +105,8 @@ TEST_F(GoLimits, ClockDepthAndModeRules) {
 }
 
 // The move overhead comes off the clock first; on a clock the reserve would empty, most of the
-// increment is still used, within the clock less the overhead and a 50 ms margin.
+// increment is still used, in proportion to what is left of the reserve and within the clock
+// less the overhead and a 50 ms margin.
 TEST_F(GoLimits, MoveOverheadAndIncrement) {
     struct row_t {
         const char* line;
@@ -117,7 +122,11 @@ TEST_F(GoLimits, MoveOverheadAndIncrement) {
         {"go wtime 1000 btime 1000 winc 2000 binc 2000", "0", 0.95, 0.95},
         {"go wtime 1000 winc 2000", "100", 0.85, 0.85},
         {"go wtime 2900 winc 2000", "0", 2.9 * 0.95 - 1.0, 2.0},  // the rule's soft limit stands
-        {"go wtime 400 winc 100", "0", 0.075, 0.1},
+        // Inside the reserve the shares shrink with what is left of it (0.35 s of 1 s here), so
+        // that replies slower than the increment cannot drain the clock to nothing.
+        {"go wtime 400 winc 100", "0", 0.75 * 0.35 * 0.1, 0.35 * 0.1},
+        {"go wtime 1000 winc 10", "0", 0.75 * 0.95 * 0.01, 0.95 * 0.01},
+        {"go wtime 150 winc 10", "0", 0.75 * 0.1 * 0.01, 0.1 * 0.01},
         // The rule already gives more: unchanged.
         {"go wtime 10000 winc 1000", "0", 1.25, 8.5},
         // No clock to spend it from: nothing.
@@ -138,9 +147,86 @@ TEST_F(GoLimits, MoveOverheadAndIncrement) {
     }
 }
 
+// A soak game lost on time at 1 s + 0.01 s (four threads, a busy machine), kept with the engine's
+// timed input and output: each reply reached the interface some milliseconds after the engine's
+// own clock had stopped, and a rule that spent the whole increment let those milliseconds drain
+// the clock to nothing. Replayed here on the clock the rule being tested would have left: each
+// move spends the hard limit, plus what the engine then spent beyond its limit and the delay on
+// the way, both as that game measured them. The rule of the game forfeits; the rule now holds.
+namespace {
+
+struct replayed_move_t {
+    double wtime;     // the clock the game gave the engine
+    double elapsed;   // from go to bestmove, as the interface measured it
+    double reported;  // the engine's own time for the move (its last "info time")
+};
+
+std::vector<replayed_move_t> read_clock_drain_game() {
+    std::vector<replayed_move_t> moves;
+    std::ifstream log(OSPREL_SOURCE_DIR "/tests/match/faults/clock-drain.log");
+    std::string line;
+    double go_at = -1.0;
+    replayed_move_t move{};
+    while (std::getline(log, line)) {
+        std::istringstream in(line);
+        double at = 0.0;
+        std::string way;
+        if (!(in >> at >> way)) continue;
+        std::string text;
+        std::getline(in, text);
+        if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+        if (way == ">" && text.rfind("go wtime ", 0) == 0) {
+            go_at = at;
+            move = {std::stod(text.substr(9)) / 1000.0, 0.0, 0.0};
+        } else if (way == "<" && text.rfind("info time ", 0) == 0) {
+            move.reported = std::stod(text.substr(10)) / 1000.0;
+        } else if (way == "<" && text.rfind("bestmove", 0) == 0 && go_at >= 0.0) {
+            move.elapsed = (at - go_at) / 1000.0;
+            moves.push_back(move);
+            go_at = -1.0;
+        }
+    }
+    return moves;
+}
+
+}  // namespace
+
+TEST_F(GoLimits, TheClockOfAGameLostOnTimeHolds) {
+    const std::vector<replayed_move_t> moves = read_clock_drain_game();
+    ASSERT_GE(moves.size(), 80u);
+    const double inc = 0.01;
+    const auto hard_at = [](double clock) {
+        const std::string text =
+            "go wtime " + std::to_string(static_cast<long>(clock * 1000.0)) + " winc 10";
+        go_command_t command;
+        go_read_words(text.c_str(), &command);
+        go_limits_t limits;
+        go_limits(&command, 0, &limits);
+        return limits.hard_limit;
+    };
+    // The rule of the game: the whole increment, within the clock less 50 ms.
+    const auto old_hard_at = [inc](double clock) {
+        return std::min(inc, std::max(0.0, clock - 0.05));
+    };
+    const auto lowest_clock = [&](auto hard_of) {
+        double clock = 1.0;
+        double lowest = clock;
+        for (const replayed_move_t& m : moves) {
+            const double beyond = std::max(0.0, m.reported - old_hard_at(m.wtime));
+            const double delay = std::max(0.0, m.elapsed - m.reported);
+            clock += inc - hard_of(clock) - beyond - delay;
+            lowest = std::min(lowest, clock);
+        }
+        return lowest;
+    };
+    EXPECT_LT(lowest_clock(old_hard_at), 0.0);
+    EXPECT_GT(lowest_clock(hard_at), 0.05);
+}
+
 TEST(GoParse, ReadsEveryWord) {
     go_command_t c;
-    go_read_words("go wtime 1500 btime 2500 winc 100 binc 200 movestogo 12 nodes 9000000000 ponder", &c);
+    go_read_words("go wtime 1500 btime 2500 winc 100 binc 200 movestogo 12 nodes 9000000000 ponder",
+                  &c);
     EXPECT_DOUBLE_EQ(c.wtime, 1.5);
     EXPECT_DOUBLE_EQ(c.btime, 2.5);
     EXPECT_DOUBLE_EQ(c.winc, 0.1);
