@@ -132,8 +132,12 @@ inline void exchange_list_fill(exchange_list_t* list, const board_t* board, int 
 inline void exchange_reveal(exchange_list_t lists[2], const board_t* board, int from, int to) {
     const int inc = DeltaIncLine[to - from + DeltaOffset];
     if (inc == 0) return;
-    int square = from - inc;
-    while (board->contents[square] == Vacant) square -= inc;
+    // The first man beyond from, away from to, through the square sets.
+    const int away = StepToRay[IncOffset - inc];
+    const bitboard_t beyond =
+        RayBits[away][SquareTo64[from]] & (board->colour_bits[White] | board->colour_bits[Black]);
+    if (beyond == 0) return;
+    const int square = SquareFrom64[ray_first(beyond, away)];
     const int piece = board->contents[square];
     if ((piece & IncMask[inc + IncOffset]) == 0) return;
     exchange_list_insert(&lists[(piece & 3) - 1], board, square);
