@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "base/option.h"
 #include "base/util.h"
@@ -205,11 +206,32 @@ void apply_scale_rules(eval_state_t* st) {
     }
 }
 
+// The set of the board squares given (on the 16-wide board).
+constexpr bitboard_t pattern_bits(std::initializer_list<int> squares) {
+    bitboard_t set = 0;
+    for (int square : squares)
+        set |= bitboard_t{1} << (((square >> 4) - 4) * 8 + (square & 15) - 4);
+    return set;
+}
+
 // Trapped and blocked pieces, from White's point of view; per colour, the
 // colour's own penalty.
 void eval_patterns(const board_t* board, int op[2], int eg[2]) {
     const int* c = board->contents;
     op[White] = op[Black] = eg[White] = eg[Black] = 0;
+
+    // Every pattern needs a bishop or the king on one of a few squares; most positions have
+    // none there.
+    constexpr bitboard_t WhiteBishopSquares = pattern_bits({A7, B8, H7, G8, A6, H6, C1, F1});
+    constexpr bitboard_t BlackBishopSquares = pattern_bits({A2, B1, H2, G1, A3, H3, C8, F8});
+    constexpr bitboard_t WhiteKingSquares = pattern_bits({B1, C1, F1, G1});
+    constexpr bitboard_t BlackKingSquares = pattern_bits({B8, C8, F8, G8});
+    const bitboard_t* men = board->piece_bits;
+    if ((men[WhiteBishop12] & WhiteBishopSquares) == 0 &&
+        (men[BlackBishop12] & BlackBishopSquares) == 0 &&
+        (men[WhiteKing12] & WhiteKingSquares) == 0 && (men[BlackKing12] & BlackKingSquares) == 0) {
+        return;
+    }
 
     // A bishop caught on the rim behind an enemy pawn.
     if ((c[A7] == WhiteBishop && c[B6] == BlackPawn) ||
