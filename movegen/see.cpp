@@ -3,8 +3,6 @@
 // side's attackers when that man is used.
 #include "movegen/see.h"
 
-#include <cstddef>
-
 #include "board/attack.h"
 #include "board/bitboard.h"
 #include "board/board.h"
