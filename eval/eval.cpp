@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "base/option.h"
 #include "base/util.h"
@@ -42,8 +43,6 @@ std::uint64_t EvalStamp = 0;
 // 1 for the squares a piece of the colour may move to (empty, or holding an
 // enemy man), 0 for its own men and the margin.
 int MoveCountUnit[2][256];
-// How much each kind of piece near the enemy king adds to the attack.
-int AttackerWeight[256];
 // The attack grows with the number of attackers, in 256ths of the full weight.
 const int AttackerCountScale[16] = {0,   0,   128, 192, 224, 240, 248, 252,
                                     254, 255, 256, 256, 256, 256, 256, 256};
@@ -207,11 +206,32 @@ void apply_scale_rules(eval_state_t* st) {
     }
 }
 
+// The set of the board squares given (on the 16-wide board).
+constexpr bitboard_t pattern_bits(std::initializer_list<int> squares) {
+    bitboard_t set = 0;
+    for (int square : squares)
+        set |= bitboard_t{1} << (((square >> 4) - 4) * 8 + (square & 15) - 4);
+    return set;
+}
+
 // Trapped and blocked pieces, from White's point of view; per colour, the
 // colour's own penalty.
 void eval_patterns(const board_t* board, int op[2], int eg[2]) {
     const int* c = board->contents;
     op[White] = op[Black] = eg[White] = eg[Black] = 0;
+
+    // Every pattern needs a bishop or the king on one of a few squares; most positions have
+    // none there.
+    constexpr bitboard_t WhiteBishopSquares = pattern_bits({A7, B8, H7, G8, A6, H6, C1, F1});
+    constexpr bitboard_t BlackBishopSquares = pattern_bits({A2, B1, H2, G1, A3, H3, C8, F8});
+    constexpr bitboard_t WhiteKingSquares = pattern_bits({B1, C1, F1, G1});
+    constexpr bitboard_t BlackKingSquares = pattern_bits({B8, C8, F8, G8});
+    const bitboard_t* men = board->piece_bits;
+    if ((men[WhiteBishop12] & WhiteBishopSquares) == 0 &&
+        (men[BlackBishop12] & BlackBishopSquares) == 0 &&
+        (men[WhiteKing12] & WhiteKingSquares) == 0 && (men[BlackKing12] & BlackKingSquares) == 0) {
+        return;
+    }
 
     // A bishop caught on the rim behind an enemy pawn.
     if ((c[A7] == WhiteBishop && c[B6] == BlackPawn) ||
@@ -368,6 +388,48 @@ void eval_pieces(const eval_state_t* st, int mo[2], int me[2]) {
     }
 }
 
+// The enemy pieces that reach a king's neighbourhood (piece_attack_king) can only stand on a few
+// squares: per 0..63 king square, the squares from which a knight, bishop, rook or queen
+// reaches it on the empty board (ZoneKind order). Men in the way only take sliders out, so the
+// test on the board runs for the pieces on those squares alone; a knight needs no more.
+bitboard_t ZoneFromBits[4][64];
+
+void zone_init() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    board_t empty;
+    board_clear(&empty);
+    const int pieces[4] = {WhiteKnight, WhiteBishop, WhiteRook, WhiteQueen};
+    for (int kind = 0; kind < 4; kind++) {
+        for (int king64 = 0; king64 < 64; king64++) {
+            bitboard_t from_bits = 0;
+            for (int from64 = 0; from64 < 64; from64++) {
+                if (piece_attack_king(&empty, pieces[kind], SquareFrom64[from64],
+                                      SquareFrom64[king64])) {
+                    from_bits |= square_bit(from64);
+                }
+            }
+            ZoneFromBits[kind][king64] = from_bits;
+        }
+    }
+}
+
+inline int zone_count(bitboard_t men) {
+    int count = 0;
+    for (; men != 0; men &= men - 1) count++;
+    return count;
+}
+
+inline int zone_slider_count(const board_t* board, bitboard_t sliders, int king) {
+    int count = 0;
+    while (sliders != 0) {
+        const int from = SquareFrom64[bit_pop(&sliders)];
+        if (piece_attack_king(board, board->contents[from], from, king)) count++;
+    }
+    return count;
+}
+
 // King safety (opening only), per colour in that colour's own favour (always 0
 // or less).
 void eval_king(const eval_state_t* st, int king[2]) {
@@ -400,15 +462,19 @@ void eval_king(const eval_state_t* st, int king[2]) {
         }
         king[colour] = -(shelter + storm);
 
-        int weight = 0;
-        int count = 0;
-        for (const int* p = board->piece_list[opp] + 1; *p != NoSquare; p++) {
-            const int piece = board->contents[*p];
-            if (piece_attack_king(board, piece, *p, square)) {
-                weight += AttackerWeight[piece];
-                count++;
-            }
-        }
+        // The enemy pieces that reach the king's neighbourhood, weighed by kind: knights and
+        // bishops 1, rooks 2, queens 4.
+        const bitboard_t* men = board->piece_bits;
+        const int king64 = SquareTo64[square];
+        const int count_knights = zone_count(men[WhiteKnight12 + opp] & ZoneFromBits[0][king64]);
+        const int count_bishops =
+            zone_slider_count(board, men[WhiteBishop12 + opp] & ZoneFromBits[1][king64], square);
+        const int count_rooks =
+            zone_slider_count(board, men[WhiteRook12 + opp] & ZoneFromBits[2][king64], square);
+        const int count_queens =
+            zone_slider_count(board, men[WhiteQueen12 + opp] & ZoneFromBits[3][king64], square);
+        const int weight = count_knights + count_bishops + 2 * count_rooks + 4 * count_queens;
+        int count = count_knights + count_bishops + count_rooks + count_queens;
         if (count > 15) count = 15;
         king[colour] -= (weight * AttackerCountScale[count] * 20) / 256;
     }
@@ -666,11 +732,7 @@ void eval_init() {
         }
     }
 
-    for (int p = 0; p < 256; p++) AttackerWeight[p] = 0;
-    AttackerWeight[WhiteKnight] = AttackerWeight[BlackKnight] = 1;
-    AttackerWeight[WhiteBishop] = AttackerWeight[BlackBishop] = 1;
-    AttackerWeight[WhiteRook] = AttackerWeight[BlackRook] = 2;
-    AttackerWeight[WhiteQueen] = AttackerWeight[BlackQueen] = 4;
+    zone_init();
 }
 
 int king_cover_penalty(const board_t* board, const material_info_t* info, int square, int colour) {

@@ -3,9 +3,8 @@
 // side's attackers when that man is used.
 #include "movegen/see.h"
 
-#include <cstddef>
-
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "board/board.h"
 #include "board/move.h"
 #include "board/piece.h"
@@ -32,7 +31,7 @@ void exchange_list_clear(exchange_list_t* list) {
 
 // Sorted insertion: after every entry of equal or greater code, so that among
 // men of one kind the one added last is used first.
-void exchange_list_insert(exchange_list_t* list, const board_t* board, int square) {
+inline void exchange_list_insert(exchange_list_t* list, const board_t* board, int square) {
     if (list->count >= ExchangeListSize) return;  // cannot happen on a valid board
     const int piece = board->contents[square];
     int pos = list->count;
@@ -60,21 +59,66 @@ void exchange_list_remove(exchange_list_t* list, int square) {
     }
 }
 
-// Appends every man of the colour that attacks the square directly.
-void exchange_list_fill(exchange_list_t* list, const board_t* board, int to, int colour) {
-    // Most men do not attack the square: the delta table rejects them at the cost of one
-    // subtraction from the square's own offset (pointer-width, so no widening in the loop).
-    const std::ptrdiff_t to_offset = std::ptrdiff_t{to} + DeltaOffset;
-    for (const int* p = board->piece_list[colour]; *p != NoSquare; p++) {
-        const int from = *p;
-        const int piece = board->contents[from];
-        const std::ptrdiff_t delta_index = to_offset - from;
-        if ((DeltaMask[delta_index] & piece) == 0) continue;
-        const int inc = DeltaIncAll[delta_index];
-        int square = from + inc;
-        while (square != to && board->contents[square] == Vacant) square += inc;
-        if (square == to) exchange_list_insert(list, board, from);
+// The sliders among candidates (men on a line through to64) with nothing between them and
+// the square: they attack it directly.
+inline bitboard_t exchange_clear_lines(bitboard_t candidates, int to64, bitboard_t occupied) {
+    bitboard_t attackers = 0;
+    while (candidates != 0) {
+        const int sq64 = bit_pop(&candidates);
+        if ((BetweenBits[to64][sq64] & occupied) == 0) attackers |= square_bit(sq64);
     }
+    return attackers;
+}
+
+// The men of one kind among several, in the order of the colour's piece list (rare: two men
+// of one kind attacking the square).
+[[gnu::noinline]] void exchange_list_insert_several(exchange_list_t* list, const board_t* board,
+                                                    bitboard_t men) {
+    int squares[ExchangeListSize];
+    int count = 0;
+    while (men != 0 && count < ExchangeListSize) {
+        const int square = SquareFrom64[bit_pop(&men)];
+        int pos = count++;
+        while (pos > 0 && board->list_index[squares[pos - 1]] > board->list_index[square]) {
+            squares[pos] = squares[pos - 1];
+            pos--;
+        }
+        squares[pos] = square;
+    }
+    for (int i = 0; i < count; i++) exchange_list_insert(list, board, squares[i]);
+}
+
+// Inserts the men of one kind standing on the squares of men, in the order of the colour's
+// piece list, as a walk over that list would.
+inline void exchange_list_insert_kind(exchange_list_t* list, const board_t* board, bitboard_t men) {
+    if (men == 0) return;
+    if (bit_several(men)) {
+        exchange_list_insert_several(list, board, men);
+        return;
+    }
+    exchange_list_insert(list, board, SquareFrom64[bit_first(men)]);
+}
+
+// Appends every man of the colour that attacks the square directly. Men of one kind go in
+// the order of the colour's piece list, since the list keeps equal men in the order they come.
+inline void exchange_list_fill(exchange_list_t* list, const board_t* board, int to, int colour) {
+    const int to64 = SquareTo64[to];
+    const bitboard_t* men = board->piece_bits;
+    const bitboard_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+    const bitboard_t queens = men[WhiteQueen12 + colour];
+    const bitboard_t rooks = men[WhiteRook12 + colour];
+    const bitboard_t bishops = men[WhiteBishop12 + colour];
+    const bitboard_t straight = RookRayBits[to64] & (rooks | queens);
+    const bitboard_t diagonal = BishopRayBits[to64] & (bishops | queens);
+    const bitboard_t sliders =
+        (straight | diagonal) != 0 ? exchange_clear_lines(straight | diagonal, to64, occupied) : 0;
+    exchange_list_insert_kind(list, board, KingBits[to64] & men[WhiteKing12 + colour]);
+    if (sliders != 0) {
+        exchange_list_insert_kind(list, board, sliders & queens);
+        exchange_list_insert_kind(list, board, sliders & rooks);
+        exchange_list_insert_kind(list, board, sliders & bishops);
+    }
+    exchange_list_insert_kind(list, board, KnightBits[to64] & men[WhiteKnight12 + colour]);
     const int pawn = PawnMake[colour];
     const int inc = PawnMoveInc[colour];
     if (board->contents[to - inc + 1] == pawn) exchange_list_insert(list, board, to - inc + 1);
@@ -86,8 +130,12 @@ void exchange_list_fill(exchange_list_t* list, const board_t* board, int to, int
 inline void exchange_reveal(exchange_list_t lists[2], const board_t* board, int from, int to) {
     const int inc = DeltaIncLine[to - from + DeltaOffset];
     if (inc == 0) return;
-    int square = from - inc;
-    while (board->contents[square] == Vacant) square -= inc;
+    // The first man beyond from, away from to, through the square sets.
+    const int away = StepToRay[IncOffset - inc];
+    const bitboard_t beyond =
+        RayBits[away][SquareTo64[from]] & (board->colour_bits[White] | board->colour_bits[Black]);
+    if (beyond == 0) return;
+    const int square = SquareFrom64[ray_first(beyond, away)];
     const int piece = board->contents[square];
     if ((piece & IncMask[inc + IncOffset]) == 0) return;
     exchange_list_insert(&lists[(piece & 3) - 1], board, square);
