@@ -132,10 +132,11 @@ int search_quiescence(search_thread_t* thread, board_t* board, int alpha, int be
     undo_t undo;
 
     for (int move = sort_next_qs(&sort); move != NoMove; move = sort_next_qs(&sort)) {
-        if (set.delta_on && !no_delta && !move_is_check(move, board) &&
-            !delta_exempt(move, board)) {
+        // The cheap bound first: the check and exemption tests only matter for a move that the
+        // bound would prune.
+        if (set.delta_on && !no_delta) {
             const int value = delta_value(move, board, delta_base);
-            if (value <= alpha_now) {
+            if (value <= alpha_now && !delta_exempt(move, board) && !move_is_check(move, board)) {
                 if (value > best) {
                     pv[0] = NoMove;
                     best = value;
