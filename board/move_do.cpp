@@ -251,6 +251,7 @@ void move_do(board_t* board, int move, undo_t* undo) {
     undo->saved_last_capture = board->last_capture_to;
     undo->saved_opening = board->pst_opening;
     undo->saved_endgame = board->pst_endgame;
+    undo->saved_pad = board->state_pad;
     undo->saved_full_key = board->full_key;
     undo->saved_pawn_key = board->pawn_only_key;
     undo->saved_material_sig = board->material_sig;
@@ -346,6 +347,7 @@ void move_undo(board_t* board, int move, const undo_t* undo) {
     board->last_capture_to = undo->saved_last_capture;
     board->pst_opening = undo->saved_opening;
     board->pst_endgame = undo->saved_endgame;
+    board->state_pad = undo->saved_pad;
     board->full_key = undo->saved_full_key;
     board->pawn_only_key = undo->saved_pawn_key;
     board->material_sig = undo->saved_material_sig;
