@@ -45,7 +45,7 @@ void pop_key(board_t* board) {
 // argument so that each of move_do and move_undo gets its own lean copy.
 
 template <bool Update>
-void remove_piece(board_t* board, int square, int piece) {
+inline __attribute__((always_inline)) void remove_piece(board_t* board, int square, int piece) {
     int colour = piece_colour(piece);
     int kind = PieceTo12[piece];
     int index = board->list_index[square];
@@ -91,7 +91,8 @@ void remove_piece(board_t* board, int square, int piece) {
 }
 
 template <bool Update>
-void add_piece(board_t* board, int square, int piece, int index) {
+inline __attribute__((always_inline)) void add_piece(board_t* board, int square, int piece,
+                                                     int index) {
     int colour = piece_colour(piece);
     int kind = PieceTo12[piece];
 
@@ -261,10 +262,13 @@ void move_do(board_t* board, int move, undo_t* undo) {
     board->side_to_move = opp;
     board->full_key ^= Random64[RandomTurn];
 
-    const int lost = board->chess960 ? castle_rights_lost_960(board, from, to, piece)
-                                     : board->castle_rights & ~(CastleKeep[from] & CastleKeep[to]);
-    board->full_key ^= Castle64[lost];
-    board->castle_rights ^= lost;
+    if (board->castle_rights != 0) {
+        const int lost = board->chess960
+                             ? castle_rights_lost_960(board, from, to, piece)
+                             : board->castle_rights & ~(CastleKeep[from] & CastleKeep[to]);
+        board->full_key ^= Castle64[lost];
+        board->castle_rights ^= lost;
+    }
 
     if (board->en_passant != NoSquare) {
         board->full_key ^= hash_ep_key(board->en_passant);
