@@ -61,29 +61,6 @@ int delta_value(int move, const board_t* board, int delta_base) {
 
 }  // namespace
 
-bool search_mate_distance(const board_t* board, int height, int* alpha, int* beta, int* score) {
-    int lower = height - (ScoreMate - 2);
-    if (lower > *alpha) {
-        if (board_is_mate(board)) lower = height - ScoreMate;
-        if (lower > *alpha) {
-            if (lower >= *beta) {
-                *score = lower;
-                return true;
-            }
-            *alpha = lower;
-        }
-    }
-    const int upper = (ScoreMate - 1) - height;
-    if (upper < *beta) {
-        if (upper <= *alpha) {
-            *score = upper;
-            return true;
-        }
-        *beta = upper;
-    }
-    return false;
-}
-
 int search_quiescence(search_thread_t* thread, board_t* board, int alpha, int beta, int depth,
                       int height, std::uint16_t pv[]) {
     const search_settings_t& set = SearchSettings;
