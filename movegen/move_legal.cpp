@@ -194,7 +194,7 @@ bool board_is_mate(const board_t* board) {
     return attack.checker_count > 0 && !legal_evasion_exist(board, &attack);
 }
 
-bool board_is_repetition(const board_t* board) {
+bool board_is_repetition_slow(const board_t* board) {
     const int clock = board->halfmove_clock;
     if (clock >= 101) return true;
     if (clock == 100) {

@@ -26,4 +26,9 @@ bool board_is_stalemate(board_t* board);
 bool board_is_mate(const board_t* board);
 // The search's draw test: the fifty-move rule (unless the hundredth ply mates) or a position
 // that has stood before with the same side to move since the last capture or pawn move.
-bool board_is_repetition(const board_t* board);
+// Inline first look: within three plies of the last capture or pawn move nothing can repeat
+// and the clock is far from fifty moves, which is most of the nodes of the quiescence search.
+bool board_is_repetition_slow(const board_t* board);
+inline bool board_is_repetition(const board_t* board) {
+    return board->halfmove_clock >= 4 && board_is_repetition_slow(board);
+}
