@@ -44,16 +44,16 @@ bool pawn_runs_free(int to, int me, const board_t* board) {
     return true;
 }
 
-// The extension rule: returns depth when the move deserves a full ply more (it stays at the
-// same remaining depth), depth - 1 otherwise. Inside the principal variation captures that
-// trade down to a bare ending, recaptures, advanced and passed pawns and late captures are
-// extended; checks and single replies are extended everywhere.
 // The check test's facts about the enemy king, found at the first move of a node that asks.
 struct node_checks_t {
     bool known = false;
     check_info_t info;
 };
 
+// The extension rule: returns depth when the move deserves a full ply more (it stays at the
+// same remaining depth), depth - 1 otherwise. Inside the principal variation captures that
+// trade down to a bare ending, recaptures, advanced and passed pawns and late captures are
+// extended; checks and single replies are extended everywhere.
 inline __attribute__((always_inline)) int child_depth(const search_thread_t* thread, int depth,
                                                       int move, board_t* board, bool single_reply,
                                                       bool in_pv, int height,
