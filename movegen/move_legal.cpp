@@ -116,7 +116,7 @@ void gen_legal_moves(list_t* list, board_t* board) {
     }
 }
 
-bool pseudo_is_legal(int move, board_t* board) {
+bool pseudo_is_legal_full(int move, board_t* board) {
     const int me = board->side_to_move;
     const int opp = colour_opp(me);
     const int from = move_from(move);
