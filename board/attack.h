@@ -105,7 +105,7 @@ void attack_set_several(attack_t* attack, const board_t* board);
 // Fills the checker record of the side to move. The checkers are found as one set: nearly always
 // there are none or one, and then the record follows at once (inline: the search asks at every
 // node). Several go through attack_set_several, which keeps their order.
-inline void attack_set(attack_t* attack, const board_t* board) {
+inline __attribute__((always_inline)) void attack_set(attack_t* attack, const board_t* board) {
     const int me = board->side_to_move;
     const int opp = me ^ 1;
     const int king = board->piece_list[me][0];

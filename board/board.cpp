@@ -35,6 +35,7 @@ void board_clear(board_t* board) {
     board->chess960 = 0;
     board->en_passant = NoSquare;
     board->halfmove_clock = 0;
+    board->state_pad = 0;
 }
 
 void board_copy(board_t* dst, const board_t* src) {

@@ -35,8 +35,6 @@ struct board_t {
     // Per colour and file index, bit r - 1 set when a pawn of that colour stands on its own
     // rank r of that file (a white pawn on rank 2 and a black pawn on rank 7 both give bit 1).
     int pawn_ranks[2][16];
-    int side_to_move;
-    int castle_rights;
     // Per castling right, the square of the rook it castles with (NoSquare without the right).
     // Set up with the position and never changed by moves: a right is lost, never moved.
     int castle_rook[4];
@@ -44,19 +42,25 @@ struct board_t {
     // king taking its own rook (e1h1), as its text does; rooks and king may start on any file.
     // Off, castling is the king's two-square step (e1g1) from e1 or e8 with corner rooks.
     int chess960;
+    int key_stack_size;
+    // The men of each twelve-kind index and of each colour as square sets, bit i for the square
+    // of 0..63 index i (see board/bitboard.h).
+    std::uint64_t piece_bits[12];
+    std::uint64_t colour_bits[2];
+    // The state a move changes as a whole, saved in its undo record and put back from it, from
+    // side_to_move to material_sig: kept together and in the undo record's order, so that the
+    // copies go by whole words.
+    int side_to_move;
+    int castle_rights;
     // Set only when a pawn of the side to move could take en passant.
     int en_passant;
     int halfmove_clock;
-    int key_stack_size;
     // Destination of the last move if it captured or promoted, else NoSquare.
     int last_capture_to;
     // Piece-square sums over all men, from White's point of view.
     int pst_opening;
     int pst_endgame;
-    // The men of each twelve-kind index and of each colour as square sets, bit i for the square
-    // of 0..63 index i (see board/bitboard.h).
-    std::uint64_t piece_bits[12];
-    std::uint64_t colour_bits[2];
+    int state_pad;  // always 0: fills the state's last int word
     std::uint64_t full_key;
     std::uint64_t pawn_only_key;
     std::uint64_t material_sig;

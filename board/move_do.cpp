@@ -45,7 +45,7 @@ void pop_key(board_t* board) {
 // argument so that each of move_do and move_undo gets its own lean copy.
 
 template <bool Update>
-void remove_piece(board_t* board, int square, int piece) {
+inline __attribute__((always_inline)) void remove_piece(board_t* board, int square, int piece) {
     int colour = piece_colour(piece);
     int kind = PieceTo12[piece];
     int index = board->list_index[square];
@@ -91,7 +91,8 @@ void remove_piece(board_t* board, int square, int piece) {
 }
 
 template <bool Update>
-void add_piece(board_t* board, int square, int piece, int index) {
+inline __attribute__((always_inline)) void add_piece(board_t* board, int square, int piece,
+                                                     int index) {
     int colour = piece_colour(piece);
     int kind = PieceTo12[piece];
 
@@ -251,6 +252,7 @@ void move_do(board_t* board, int move, undo_t* undo) {
     undo->saved_last_capture = board->last_capture_to;
     undo->saved_opening = board->pst_opening;
     undo->saved_endgame = board->pst_endgame;
+    undo->saved_pad = board->state_pad;
     undo->saved_full_key = board->full_key;
     undo->saved_pawn_key = board->pawn_only_key;
     undo->saved_material_sig = board->material_sig;
@@ -260,10 +262,13 @@ void move_do(board_t* board, int move, undo_t* undo) {
     board->side_to_move = opp;
     board->full_key ^= Random64[RandomTurn];
 
-    const int lost = board->chess960 ? castle_rights_lost_960(board, from, to, piece)
-                                     : board->castle_rights & ~(CastleKeep[from] & CastleKeep[to]);
-    board->full_key ^= Castle64[lost];
-    board->castle_rights ^= lost;
+    if (board->castle_rights != 0) {
+        const int lost = board->chess960
+                             ? castle_rights_lost_960(board, from, to, piece)
+                             : board->castle_rights & ~(CastleKeep[from] & CastleKeep[to]);
+        board->full_key ^= Castle64[lost];
+        board->castle_rights ^= lost;
+    }
 
     if (board->en_passant != NoSquare) {
         board->full_key ^= hash_ep_key(board->en_passant);
@@ -346,6 +351,7 @@ void move_undo(board_t* board, int move, const undo_t* undo) {
     board->last_capture_to = undo->saved_last_capture;
     board->pst_opening = undo->saved_opening;
     board->pst_endgame = undo->saved_endgame;
+    board->state_pad = undo->saved_pad;
     board->full_key = undo->saved_full_key;
     board->pawn_only_key = undo->saved_pawn_key;
     board->material_sig = undo->saved_material_sig;

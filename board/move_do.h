@@ -16,6 +16,7 @@ struct undo_t {
     int taken_piece;
     int taken_index;  // the captured man's index in its list before removal
     int pawn_index;   // for a promotion, the list index of the promoting pawn
+    // The board's state from side_to_move on, in the board's order.
     int saved_side;
     int saved_rights;
     int saved_en_passant;
@@ -23,6 +24,7 @@ struct undo_t {
     int saved_last_capture;
     int saved_opening;
     int saved_endgame;
+    int saved_pad;
     std::uint64_t saved_full_key;
     std::uint64_t saved_pawn_key;
     std::uint64_t saved_material_sig;

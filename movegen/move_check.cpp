@@ -257,3 +257,33 @@ bool move_is_check(int move, board_t* board) {
     }
     return false;
 }
+
+void check_info_set(check_info_t* info, const board_t* board) {
+    const int me = board->side_to_move;
+    const int opp = colour_opp(me);
+    const int king = board->piece_list[opp][0];
+    const int king64 = SquareTo64[king];
+    const bitboard_t* men = board->piece_bits;
+    const bitboard_t own = board->colour_bits[me];
+    const bitboard_t occupied = own | board->colour_bits[opp];
+    const bitboard_t diagonal = bishop_attacks(king64, occupied);
+    const bitboard_t straight = rook_attacks(king64, occupied);
+    info->king = king;
+    // A pawn of ours attacks the king from the squares an enemy pawn on the king's square takes.
+    info->direct[0] = PawnAttackBits[opp][king64];
+    info->direct[1] = KnightBits[king64];
+    info->direct[2] = diagonal;
+    info->direct[3] = straight;
+    info->direct[4] = diagonal | straight;
+    info->direct[5] = 0;  // a king gives check only by uncovering a line
+
+    bitboard_t shields = 0;
+    const bitboard_t snipers =
+        (BishopRayBits[king64] & (men[WhiteBishop12 + me] | men[WhiteQueen12 + me])) |
+        (RookRayBits[king64] & (men[WhiteRook12 + me] | men[WhiteQueen12 + me]));
+    for (bitboard_t rest = snipers; rest != 0;) {
+        const bitboard_t blockers = BetweenBits[king64][bit_pop(&rest)] & occupied;
+        if (blockers != 0 && !bit_several(blockers)) shields |= blockers & own;
+    }
+    info->shields = shields;
+}

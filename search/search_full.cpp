@@ -44,12 +44,20 @@ bool pawn_runs_free(int to, int me, const board_t* board) {
     return true;
 }
 
+// The check test's facts about the enemy king, found at the first move of a node that asks.
+struct node_checks_t {
+    bool known = false;
+    check_info_t info;
+};
+
 // The extension rule: returns depth when the move deserves a full ply more (it stays at the
 // same remaining depth), depth - 1 otherwise. Inside the principal variation captures that
 // trade down to a bare ending, recaptures, advanced and passed pawns and late captures are
 // extended; checks and single replies are extended everywhere.
-int child_depth(const search_thread_t* thread, int depth, int move, board_t* board,
-                bool single_reply, bool in_pv, int height) {
+inline __attribute__((always_inline)) int child_depth(const search_thread_t* thread, int depth,
+                                                      int move, board_t* board, bool single_reply,
+                                                      bool in_pv, int height,
+                                                      node_checks_t* checks) {
     const int me = board->side_to_move;
     const int from = move_from(move);
     const int to = move_to(move);
@@ -70,7 +78,11 @@ int child_depth(const search_thread_t* thread, int depth, int move, board_t* boa
         if (row == 9 || row == 10) return depth;
     }
     if (in_pv && target != Vacant && thread->iteration - height > 5) return depth;
-    if (move_is_check(move, board)) return depth;
+    if (!checks->known) {
+        check_info_set(&checks->info, board);
+        checks->known = true;
+    }
+    if (move_gives_check(move, board, &checks->info)) return depth;
     if (in_pv && piece_is_pawn(piece) && pawn_runs_free(to, me, board)) return depth;
     return depth - 1;
 }
@@ -132,8 +144,9 @@ void try_null_move(search_thread_t* thread, board_t* board, int alpha, int beta,
         int vbest = ScoreNone;
         int vbest_move = NoMove;
         int valpha = alpha;
+        node_checks_t checks;
         for (int move = sort_next(&sort); move != NoMove; move = sort_next(&sort)) {
-            const int d = child_depth(thread, vdepth, move, board, false, false, height);
+            const int d = child_depth(thread, vdepth, move, board, false, false, height, &checks);
             move_do(board, move, &undo);
             const int value =
                 -search_node(thread, board, -beta, -valpha, d, height + 1, child_pv, ExpectAllNode);
@@ -260,10 +273,12 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
         const bool futility_node = !in_pv && depth < 4;
         const bool no_reduction = depth < 3 || in_pv || in_check;
         int child_kind = -node_kind;
+        node_checks_t checks;
 
         for (int move = sort_next(&sort); move != NoMove; move = sort_next(&sort)) {
             const int hv = sort.history_value;
-            int new_depth = child_depth(thread, depth, move, board, single_reply, in_pv, height);
+            int new_depth =
+                child_depth(thread, depth, move, board, single_reply, in_pv, height, &checks);
 
             // Futility: near the leaves a quiet move that cannot lift the static score above
             // alpha, even with a margin, is not searched.
@@ -409,6 +424,7 @@ int search_full_root(search_thread_t* thread, list_t* list, board_t* board, int 
     const bool single_reply = board_is_check(board) && list->length == 1;
     std::uint16_t child_pv[HeightLimit];
     undo_t undo;
+    node_checks_t checks;
 
     for (int i = 0; i < list->length; i++) {
         const int move = list->moves[i];
@@ -425,7 +441,8 @@ int search_full_root(search_thread_t* thread, list_t* list, board_t* board, int 
         root.current_number = i;
         if (main) search_update_root(thread);
 
-        const int new_depth = child_depth(thread, depth, move, board, single_reply, true, 0);
+        const int new_depth =
+            child_depth(thread, depth, move, board, single_reply, true, 0, &checks);
 
         move_do(board, move, &undo);
         int value;

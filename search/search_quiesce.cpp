@@ -61,29 +61,6 @@ int delta_value(int move, const board_t* board, int delta_base) {
 
 }  // namespace
 
-bool search_mate_distance(const board_t* board, int height, int* alpha, int* beta, int* score) {
-    int lower = height - (ScoreMate - 2);
-    if (lower > *alpha) {
-        if (board_is_mate(board)) lower = height - ScoreMate;
-        if (lower > *alpha) {
-            if (lower >= *beta) {
-                *score = lower;
-                return true;
-            }
-            *alpha = lower;
-        }
-    }
-    const int upper = (ScoreMate - 1) - height;
-    if (upper < *beta) {
-        if (upper <= *alpha) {
-            *score = upper;
-            return true;
-        }
-        *beta = upper;
-    }
-    return false;
-}
-
 int search_quiescence(search_thread_t* thread, board_t* board, int alpha, int beta, int depth,
                       int height, std::uint16_t pv[]) {
     const search_settings_t& set = SearchSettings;
@@ -132,10 +109,11 @@ int search_quiescence(search_thread_t* thread, board_t* board, int alpha, int be
     undo_t undo;
 
     for (int move = sort_next_qs(&sort); move != NoMove; move = sort_next_qs(&sort)) {
-        if (set.delta_on && !no_delta && !move_is_check(move, board) &&
-            !delta_exempt(move, board)) {
+        // The cheap bound first: the check and exemption tests only matter for a move that the
+        // bound would prune.
+        if (set.delta_on && !no_delta) {
             const int value = delta_value(move, board, delta_base);
-            if (value <= alpha_now) {
+            if (value <= alpha_now && !delta_exempt(move, board) && !move_is_check(move, board)) {
                 if (value > best) {
                     pv[0] = NoMove;
                     best = value;

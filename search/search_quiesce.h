@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "movegen/move_legal.h"
+#include "search/value.h"
 
 struct search_thread_t;
 
@@ -19,4 +21,27 @@ int search_quiescence(search_thread_t* thread, board_t* board, int alpha, int be
 // Mate-distance pruning, shared by both searches: a side not mated now cannot be mated sooner
 // than two plies on, and cannot mate sooner than one ply on. Narrows the window to the scores
 // still possible at this height; true, with the node's score in *score, when nothing is left.
-bool search_mate_distance(const board_t* board, int height, int* alpha, int* beta, int* score);
+// Inline: both searches ask at every node, and nearly always only the two bounds are compared.
+inline bool search_mate_distance(const board_t* board, int height, int* alpha, int* beta,
+                                 int* score) {
+    int lower = height - (ScoreMate - 2);
+    if (lower > *alpha) {
+        if (board_is_mate(board)) lower = height - ScoreMate;
+        if (lower > *alpha) {
+            if (lower >= *beta) {
+                *score = lower;
+                return true;
+            }
+            *alpha = lower;
+        }
+    }
+    const int upper = (ScoreMate - 1) - height;
+    if (upper < *beta) {
+        if (upper <= *alpha) {
+            *score = upper;
+            return true;
+        }
+        *beta = upper;
+    }
+    return false;
+}

@@ -10,6 +10,8 @@
 #include "board/fen.h"
 #include "board/list.h"
 #include "board/move.h"
+#include "board/move_do.h"
+#include "movegen/move_gen.h"
 
 namespace {
 
@@ -111,6 +113,41 @@ TEST(MoveIsCheck, Table) {
         const std::uint64_t key = board->full_key;
         EXPECT_EQ(move_is_check(r.move, board.get()), r.check);
         EXPECT_EQ(board->full_key, key);
+        check_info_t info;
+        check_info_set(&info, board.get());
+        EXPECT_EQ(move_gives_check(r.move, board.get(), &info), r.check);
+    }
+}
+
+// Both check tests against the truth, playing each pseudo-legal move and asking whether the
+// enemy king stands attacked, in positions full of pins, shields and lines to the king.
+TEST(MoveIsCheck, AgreesWithPlaying) {
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
+        "4k3/3p1n2/4p3/1B2R3/4p3/2b5/4K3/6q1 w - - 0 1",
+        "1k6/8/1q6/8/1N1B4/8/1R2Q3/1K4R1 w - - 0 1",
+        "3r4/2P3k1/4p3/4Rb2/3K4/8/5PB1/7Q w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        auto board = from_fen(fen);
+        check_info_t info;
+        check_info_set(&info, board.get());
+        list_t list;
+        gen_moves(&list, board.get());
+        for (int i = 0; i < list.length; i++) {
+            const int move = list.moves[i];
+            SCOPED_TRACE(text(move));
+            undo_t undo;
+            move_do(board.get(), move, &undo);
+            const bool truth = board_is_check(board.get());
+            move_undo(board.get(), move, &undo);
+            EXPECT_EQ(move_is_check(move, board.get()), truth);
+            EXPECT_EQ(move_gives_check(move, board.get(), &info), truth);
+        }
     }
 }
 
