@@ -4,9 +4,11 @@
 // move, time forfeit, hang, malformed output) and the worst excess over the hard time limit per
 // time control, and keeps every faulty game's PGN and both engines' input and output.
 //   node tests/match/soak.mjs [--engine PATH] [--scale X] [--budget CORES] [--out DIR] [--seed N]
+//                             [--only REGEX]
 // --scale multiplies every block's game count (1: 10,000 games); --budget is the number of cores
 // the games may keep busy at once (a game weighs its engine's threads, one more when it ponders),
-// until a file DIR/budget says otherwise.
+// until a file DIR/budget says otherwise; --only keeps the blocks whose label matches (a fault's
+// kind of game played again, say "1\+0.01 +stockfish@2000 +Threads=4$").
 import { appendFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { monitorEventLoopDelay } from 'node:perf_hooks';
@@ -55,6 +57,7 @@ function parseArgs(argv) {
     budget: Math.max(1, cpus().length - 2),
     out: resolve(here, '../../build/soak'),
     seed: 1,
+    only: null,
   };
   for (let i = 0; i < argv.length; i++) {
     const v = () => argv[++i];
@@ -64,6 +67,7 @@ function parseArgs(argv) {
     else if (a === '--budget') args.budget = parseInt(v(), 10);
     else if (a === '--out') args.out = resolve(v());
     else if (a === '--seed') args.seed = parseInt(v(), 10);
+    else if (a === '--only') args.only = new RegExp(v());
     else throw new Error(`unknown argument ${a}`);
   }
   return args;
@@ -138,7 +142,8 @@ async function main() {
       games: 0, w: 0, d: 0, l: 0, faults: Object.fromEntries(FAULT_KINDS.map((k) => [k, 0])),
     };
   });
-  const jobs = schedule(PLAN, args.scale);
+  const chosen = PLAN.map((row, b) => (!args.only || args.only.test(blocks[b].label) ? row : [...row.slice(0, 3), 0]));
+  const jobs = schedule(chosen, args.scale).filter((job) => chosen[job.block][3] > 0);
   const byTc = {};
   const started = Date.now();
   console.log(`soak: ${jobs.length} games, ${args.budget} cores busy at most, engine ${args.engine}, output in ${args.out}`);
