@@ -70,9 +70,15 @@ std::vector<pgn_game_t> pgn_read(const std::string& text) {
             i++;
         } else {
             std::size_t start = i;
-            while (i < n && !std::isspace(static_cast<unsigned char>(text[i])) &&
+            while (i < n && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '\0' &&
                    std::strchr("{}();[]", text[i]) == nullptr) {
                 i++;
+            }
+            if (i == start) {
+                // A character that ends a word but opens nothing: a '}' or ']' outside a
+                // comment or tag, or a NUL byte.
+                i++;
+                continue;
             }
             std::string token = text.substr(start, i - start);
             in_game = true;
