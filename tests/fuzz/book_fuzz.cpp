@@ -34,7 +34,7 @@ const char* const KnownFens[] = {
 constexpr int KnownCount = sizeof KnownFens / sizeof KnownFens[0];
 
 board_t Known[KnownCount];
-char BookPath[] = "/tmp/osprel-fuzz-book-XXXXXX";
+char BookPath[64];
 int BookFd = -1;
 
 struct entry_t {
@@ -82,8 +82,7 @@ bool book_lists(const std::vector<entry_t>& entries, const board_t* board, int m
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_start_up();
     for (int i = 0; i < KnownCount; i++) board_from_fen(&Known[i], KnownFens[i]);
-    BookFd = mkstemp(BookPath);
-    FUZZ_CHECK(BookFd >= 0);
+    BookFd = fuzz_scratch_file(BookPath, sizeof BookPath, "osprel-fuzz-book");
     std::atexit([] { unlink(BookPath); });
     return 0;
 }

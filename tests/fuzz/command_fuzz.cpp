@@ -37,15 +37,13 @@ const book_line_t BookLines[] = {
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1h1", 1},
 };
 
-char BookPath[] = "/tmp/osprel-fuzz-book-XXXXXX";
+char BookPath[64];
 
 // The search depth of every input that sets none.
 const char* const DefaultDepth = "1";
 
 void write_book() {
-    int fd = mkstemp(BookPath);
-    FUZZ_CHECK(fd >= 0);
-    close(fd);
+    close(fuzz_scratch_file(BookPath, sizeof BookPath, "osprel-fuzz-book"));
     std::atexit([] { unlink(BookPath); });
     struct entry_t {
         std::uint64_t key;
