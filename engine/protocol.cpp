@@ -34,6 +34,8 @@ bool tables_ready = false;
 bool search_running = false;
 bool hold_bestmove = false;
 bool bestmove_owed = false;
+// A search may have stored into the hash table since it was made or last emptied.
+bool table_written = false;
 
 // The options the evaluation reads when its tables are built: a change to one of them after the
 // set-up rebuilds those tables before the next command that needs them.
@@ -120,6 +122,7 @@ void on_setoption(char* line) {
     if (tables_ready && my_string_equal(name, "Hash") && option_get_int("Hash") >= 4) {
         trans_free(Trans);
         trans_alloc(Trans);
+        table_written = false;
     }
     for (const char* eval_option : EvalOptions) {
         if (tables_ready && my_string_equal(name, eval_option)) eval_changed = true;
@@ -146,7 +149,16 @@ void lazy_init() {
     }
     tables_ready = true;
     if (option_get_bool("OwnBook")) book_open(option_get_string("BookFile"));
-    trans_alloc(Trans);
+    // A table of the wanted size left by an earlier run of the loop in this process (the
+    // command-loop fuzz target runs it once per input) is kept, and emptied only when a search
+    // may have stored into it: the same empty table as a new one, without making it again.
+    if (Trans->slots == nullptr ||
+        Trans->index_mask + 1 != trans_cluster_count(option_get_int("Hash"))) {
+        trans_alloc(Trans);
+    } else if (table_written) {
+        trans_clear(Trans);
+    }
+    table_written = false;
     init_eval_tables();
 }
 
@@ -179,6 +191,7 @@ void handle_command(char* line) {
     } else if (starts_with(line, "go ")) {
         if (!busy) {
             lazy_init();
+            table_written = true;
             parse_go(line);
         }
     } else if (std::strcmp(line, "isready") == 0) {
@@ -218,7 +231,10 @@ void handle_command(char* line) {
         option_list();
         send("uciok");
     } else if (std::strcmp(line, "ucinewgame") == 0) {
-        if (!busy && tables_ready) trans_clear(Trans);
+        if (!busy && tables_ready) {
+            trans_clear(Trans);
+            table_written = false;
+        }
     }
     // Anything else is not a command this engine knows and is ignored without an answer.
 }

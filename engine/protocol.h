@@ -4,7 +4,9 @@
 #pragma once
 
 // Resets the protocol state, sets up the start position and serves commands until the process
-// ends (quit, end of input or a fatal error).
+// ends (quit, end of input or a fatal error). A process that runs it again (the command-loop
+// fuzz target, once per input) starts each run as a new engine would, except that a hash table
+// of the wanted size is kept from the run before, emptied.
 [[noreturn]] void loop();
 
 // Reads one line from standard input, however long, and executes it. At end of input the process

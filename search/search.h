@@ -24,7 +24,13 @@
 
 constexpr int DeepestIteration = 63;       // the last iteration depth
 constexpr int MaxLines = 10;               // principal variations a search can show
-constexpr int PollPeriod = 10000;          // nodes between two polls of the main thread
+// Nodes between two polls of the main thread. The fuzzing build polls sooner, so that the
+// commands of an input reach a running search after a few hundred nodes of its slow code.
+#ifdef OSPREL_FUZZ
+constexpr int PollPeriod = 256;
+#else
+constexpr int PollPeriod = 10000;
+#endif
 constexpr int HelperPollPeriod = 1024;     // nodes between two looks of a helper at the stop flag
 constexpr int NodeLimitPollPeriod = 1024;  // the main thread's poll period under a node limit
 constexpr int MaxThreads = 256;            // the largest "Threads" value

@@ -130,6 +130,11 @@ std::uint32_t trans_cluster_count(int megabytes) {
     std::uint32_t bytes = static_cast<std::uint32_t>(megabytes) << 20;
     std::uint32_t power = 1;
     while (power <= bytes / 2) power *= 2;
+#ifdef OSPREL_FUZZ
+    // The fuzzing build empties the table for every input that searched: a sixteenth of the
+    // size keeps that cheap, and its short searches meet full clusters and their replacement.
+    power /= 16;
+#endif
     return power / static_cast<std::uint32_t>(sizeof(trans_slot));
 }
 

@@ -1,5 +1,5 @@
 # The checked builds, included by the root Makefile; each builds into its own directory.
-.PHONY: sanitize tsan fuzz fuzz-build static32 static32-test
+.PHONY: sanitize tsan fuzz fuzz-build fuzz-long static32 static32-test
 
 # AddressSanitizer and UndefinedBehaviorSanitizer: the unit and end-to-end tests on a checked
 # build (build-asan). tests/run-all.sh runs this as part of the default test run.
@@ -25,6 +25,23 @@ fuzz-build:
 
 fuzz: fuzz-build
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tests/fuzz/run.sh
+
+# The long fuzz run, outside the default test run: every target at once, FUZZ_LONG_RUNS
+# executions each, except the command loop (FUZZ_LONG_TIMED), which runs FUZZ_LONG_SECONDS; each
+# target takes FUZZ_LONG_JOBS cores. The inputs that add coverage are merged into the committed
+# corpus; one line per target gives executions, time, exec/s, corpus files added and faults (see
+# tests/fuzz/long.sh).
+FUZZ_LONG_RUNS ?= 100000000
+FUZZ_LONG_SECONDS ?= 3600
+FUZZ_LONG_TIMED ?= command
+FUZZ_LONG_JOBS ?= 1
+FUZZ_LONG_MAX_SECONDS ?= 0
+FUZZ_LONG_TARGETS ?=
+fuzz-long: fuzz-build
+	FUZZ_LONG_RUNS=$(FUZZ_LONG_RUNS) FUZZ_LONG_SECONDS=$(FUZZ_LONG_SECONDS) \
+		FUZZ_LONG_TIMED="$(FUZZ_LONG_TIMED)" FUZZ_LONG_JOBS=$(FUZZ_LONG_JOBS) \
+		FUZZ_LONG_MAX_SECONDS=$(FUZZ_LONG_MAX_SECONDS) FUZZ_LONG_TARGETS="$(FUZZ_LONG_TARGETS)" \
+		bash tests/fuzz/long.sh
 
 # The 32-bit x86 Linux deliverable: osprel and osprel-tool linked statically, in build-32, as
 # the release build (link-time and profile-guided optimisation, see the Makefile).

@@ -3,7 +3,8 @@
 // are cut into entries whose keys are those of a few known positions (or kept as they are), then
 // sorted by key as a real book is, so that probes find entries and weigh their moves. Each file
 // is opened and probed for every known position; a move that comes back must be legal there and
-// must be the origin and destination of one of the position's entries of non-zero weight.
+// must be one of the position's entries of non-zero weight: its origin and destination, or for
+// castling the king and the rook it takes.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,7 +34,7 @@ const char* const KnownFens[] = {
 constexpr int KnownCount = sizeof KnownFens / sizeof KnownFens[0];
 
 board_t Known[KnownCount];
-char BookPath[] = "/tmp/osprel-fuzz-book-XXXXXX";
+char BookPath[64];
 int BookFd = -1;
 
 struct entry_t {
@@ -65,10 +66,13 @@ void write_book(const std::uint8_t* data, std::size_t size) {
 }
 
 // True when the position has an entry of non-zero weight whose 16-bit move is the move's
-// origin and destination.
-bool book_lists(const std::vector<entry_t>& entries, std::uint64_t key, int move) {
+// origin and destination, or for castling the king taking its rook, as books write it.
+bool book_lists(const std::vector<entry_t>& entries, const board_t* board, int move) {
     for (const entry_t& e : entries) {
-        if (e.key == key && e.weight != 0 && e.move == (move & 0xFFF)) return true;
+        if (e.key == board->full_key && e.weight != 0 &&
+            (e.move == (move & 0xFFF) || e.move == book_move_code(move, board))) {
+            return true;
+        }
     }
     return false;
 }
@@ -78,8 +82,7 @@ bool book_lists(const std::vector<entry_t>& entries, std::uint64_t key, int move
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_start_up();
     for (int i = 0; i < KnownCount; i++) board_from_fen(&Known[i], KnownFens[i]);
-    BookFd = mkstemp(BookPath);
-    FUZZ_CHECK(BookFd >= 0);
+    BookFd = fuzz_scratch_file(BookPath, sizeof BookPath, "osprel-fuzz-book");
     std::atexit([] { unlink(BookPath); });
     return 0;
 }
@@ -131,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             list_t legal;
             gen_legal_moves(&legal, &board);
             FUZZ_CHECK(list_contain(&legal, move));
-            if (sorted) FUZZ_CHECK(book_lists(entries, Known[i].full_key, move));
+            if (sorted) FUZZ_CHECK(book_lists(entries, &Known[i], move));
         }
     } catch (const my_exit_t& end) {
         // A regular file that was just written is read to its end without an error.

@@ -1,10 +1,13 @@
 // Fuzz target: the command loop fed arbitrary lines. The input is standard input, as if a GUI
 // had sent it all at once and closed the pipe; the loop starts afresh for each input (start
 // position, protocol state, default options) and runs until quit, the end of input or a fatal
-// error. Searches stay short: the depth is small unless the input asks for more, and standard
-// input is always ready, so a search serves the remaining lines at its first poll and meets the
-// end of input there. A small book is open unless the input turns OwnBook off first.
+// error. The tables are made once per process (the hash table is kept and emptied after an input
+// that searched), so that the fuzzer runs about a thousand inputs a second. Searches stay short:
+// one ply unless the input sets another depth, and standard input is always ready, so a search
+// serves the remaining lines at its first poll and meets the end of input there. A small book is
+// open unless the input turns OwnBook off first.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "board/board.h"
@@ -34,12 +37,13 @@ const book_line_t BookLines[] = {
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1h1", 1},
 };
 
-char BookPath[] = "/tmp/osprel-fuzz-book-XXXXXX";
+char BookPath[64];
+
+// The search depth of every input that sets none.
+const char* const DefaultDepth = "1";
 
 void write_book() {
-    int fd = mkstemp(BookPath);
-    FUZZ_CHECK(fd >= 0);
-    close(fd);
+    close(fuzz_scratch_file(BookPath, sizeof BookPath, "osprel-fuzz-book"));
     std::atexit([] { unlink(BookPath); });
     struct entry_t {
         std::uint64_t key;
@@ -70,6 +74,40 @@ void write_book() {
     FUZZ_CHECK(std::fclose(file) == 0);
 }
 
+// True when a go line of the input asks for a perft deeper than MaxPerft. Such a count runs for
+// minutes or years by design, like any engine's, so the target leaves those inputs out. The
+// words are read as go reads them: the command word first, blanks as separators, the value the
+// word after "perft", its leading digits.
+constexpr long long MaxPerft = 3;
+
+bool asks_deep_perft(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of(std::string("\n\r\0", 3), start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.compare(0, 3, "go ") != 0) continue;
+        std::vector<std::string> words;
+        std::size_t p = 0;
+        while (p < line.size()) {
+            while (p < line.size() && line[p] == ' ') p++;
+            std::size_t q = p;
+            while (q < line.size() && line[q] != ' ') q++;
+            if (q > p) words.push_back(line.substr(p, q - p));
+            p = q;
+        }
+        for (std::size_t i = 1; i + 1 < words.size(); i++) {
+            if (words[i] == "perft" &&
+                std::strtoll(words[i + 1].substr(0, 31).c_str(), nullptr, 10) > MaxPerft) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -79,12 +117,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (asks_deep_perft(data, size)) return -1;  // not kept in the corpus either
     fuzz_set_stdin(data, size);
     option_init();
-    // The smallest table, since it is allocated and cleared for every input, and a tiny search
-    // depth unless the input sets another, so that the fuzzer spends its time on many inputs.
+    // The smallest table, kept from input to input and emptied after a search, and a search of
+    // one ply unless the input sets another depth, so that the fuzzer spends its time on many
+    // inputs rather than deep in a few.
     option_set("Hash", "4");
-    option_set("Search Depth", "3");
+    option_set("Search Depth", DefaultDepth);
     option_set("BookFile", BookPath);
     try {
         loop();

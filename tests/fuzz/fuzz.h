@@ -74,6 +74,17 @@ inline void fuzz_check_exit(const my_exit_t& end) {
     }
 }
 
+// Makes a scratch file from a template of mkstemp's form ("name-XXXXXX"), in memory (/dev/shm)
+// where there is one: a disk file system may write a file that is cut short back to the disk
+// at each input, which would cost more than the input. The path is written into path.
+inline int fuzz_scratch_file(char* path, std::size_t size, const char* name) {
+    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::snprintf(path, size, "%s/%s-XXXXXX", dir, name);
+    const int fd = mkstemp(path);
+    FUZZ_CHECK(fd >= 0);
+    return fd;
+}
+
 // Puts the bytes on standard input, as if a GUI had written them all at once and closed the
 // pipe, and empties the engine's line reader of the previous input. A regular file is always
 // ready to read, so a running search serves the remaining lines at its polls and meets the end
@@ -81,9 +92,8 @@ inline void fuzz_check_exit(const my_exit_t& end) {
 inline void fuzz_set_stdin(const std::uint8_t* data, std::size_t size) {
     static int file_fd = -1;
     if (file_fd < 0) {
-        char path[] = "/tmp/osprel-fuzz-stdin-XXXXXX";
-        file_fd = mkstemp(path);
-        FUZZ_CHECK(file_fd >= 0);
+        char path[64];
+        file_fd = fuzz_scratch_file(path, sizeof path, "osprel-fuzz-stdin");
         unlink(path);
     }
     FUZZ_CHECK(ftruncate(file_fd, 0) == 0);
