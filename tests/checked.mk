@@ -2,11 +2,12 @@
 .PHONY: sanitize tsan fuzz fuzz-build fuzz-long static32 static32-test
 
 # AddressSanitizer and UndefinedBehaviorSanitizer: the unit and end-to-end tests on a checked
-# build (build-asan). tests/run-all.sh runs this as part of the default test run.
+# build (build-asan). tests/run-all.sh runs this as part of the default test run. The checked
+# build searches several times slower: OSPREL_SLOW widens the tests' waits and time margins.
 sanitize:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DOSPREL_SANITIZE=ON -DOSPREL_TESTS=ON
 	cmake --build build-asan -j$(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j$(JOBS) -LE 'oracle|match'
+	OSPREL_SLOW=3 ctest --test-dir build-asan --output-on-failure -j$(JOBS) -LE 'oracle|match'
 
 # ThreadSanitizer: the engine searching with several threads, over the protocol (build-tsan).
 # tests/run-all.sh runs this as part of the default test run.

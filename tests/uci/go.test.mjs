@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Chess } from 'chess.js';  // eslint-disable-line no-unused-vars (checkSearch replays with it)
-import { Engine, runWithInput, BANNER } from './engine.mjs';
+import { Engine, runWithInput, BANNER, SLOW } from './engine.mjs';
 import { checkSearch, searchLines } from './output.mjs';
 
 const WHITE = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
@@ -200,7 +200,8 @@ test('Move Overhead 500 with 2 s on the clock searches within the limits of a 1.
       const t0 = Date.now();
       const r = checkSearch(MIDDLEGAME, await searchLines(e, go, 10000));
       const wall = Date.now() - t0;
-      assert.ok(r.final.time <= hardMs + 30, `${go}: reported ${r.final.time} ms`);
+      // A poll of 10,000 nodes past the limit: some 10 ms here, longer on a checked build.
+      assert.ok(r.final.time <= hardMs + 30 * SLOW, `${go}: reported ${r.final.time} ms`);
       assert.ok(wall < hardMs + 1000, `${go}: bestmove after ${wall} ms`);
     }
     e.send('quit');
@@ -217,7 +218,7 @@ test('a low clock with a large increment spends most of the increment, within th
     const t0 = Date.now();
     const r = checkSearch(MIDDLEGAME, await searchLines(e, 'go wtime 1000 btime 1000 winc 2000 binc 2000', 10000));
     const wall = Date.now() - t0;
-    assert.ok(r.final.time >= 100 && r.final.time <= 980, `reported ${r.final.time} ms`);
+    assert.ok(r.final.time >= 100 && r.final.time <= 950 + 30 * SLOW, `reported ${r.final.time} ms`);
     assert.ok(r.lastSummary.depth >= 4, `depth ${r.lastSummary.depth}`);
     assert.ok(wall < 1000 + 500, `bestmove after ${wall} ms`);
     e.send('quit');

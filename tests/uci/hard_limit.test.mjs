@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Chess } from 'chess.js';
-import { Engine } from './engine.mjs';
+import { Engine, SLOW } from './engine.mjs';
 import { classify, play } from './output.mjs';
 import { POSITIONS, legalityFault } from './hard_limit_positions.mjs';
 
@@ -37,7 +37,7 @@ for (const { name, fen } of POSITIONS) {
         e.send('setoption name OwnBook value false');
         e.send(`position fen ${fen}`);
         await e.sync();
-        const bound = hardMs + SLACK_MS;
+        const bound = hardMs + SLACK_MS * SLOW;  // a checked build searches several times slower
         const t0 = performance.now();
         e.send(go);
         let lines;
