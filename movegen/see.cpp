@@ -161,28 +161,49 @@ int exchange_best_gain(exchange_list_t lists[2], const board_t* board, int colou
 
 }  // namespace
 
+namespace {
+
+// The first step of an exchange, shared by see_move and see_is_losing: the mover leaves its
+// square (revealing what stood behind it, and behind a pawn taken en passant) and takes what
+// stands on the destination. Not for castling.
+struct exchange_start_t {
+    int to, from, me, opp;
+    int moving_value;  // what the mover is worth on the destination (a promoted man's value)
+    int gain;          // what the move takes, promotion included
+};
+
+inline exchange_start_t exchange_begin(int move, const board_t* board, exchange_list_t lists[2]) {
+    exchange_start_t s;
+    s.to = move_to(move);
+    s.from = move_from(move);
+    s.me = (board->contents[s.from] & 3) - 1;
+    s.opp = s.me ^ 1;
+    const bool promote = move_is_promote(move);
+    s.moving_value = promote ? ValuePiece[move_promote(move)] : ValuePiece[board->contents[s.from]];
+
+    exchange_list_clear(&lists[0]);
+    exchange_list_clear(&lists[1]);
+    exchange_reveal(lists, board, s.from, s.to);  // the mover has left its square
+
+    s.gain = ValuePiece[board->contents[s.to]];
+    if (promote) s.gain += ValuePiece[move_promote(move)] - 100;
+    if (move_is_en_passant(move)) {
+        exchange_reveal(lists, board, s.to ^ 16, s.to);
+        s.gain += 100;
+    }
+    return s;
+}
+
+}  // namespace
+
 int see_move(int move, const board_t* board) {
     // The king lands on a square no enemy attacks, and nothing is taken.
     if (move_is_castle(move)) return 0;
-    const int to = move_to(move);
-    const int from = move_from(move);
-    const int me = (board->contents[from] & 3) - 1;
-    const int opp = me ^ 1;
-    const bool promote = move_is_promote(move);
-
-    int moving_value = promote ? ValuePiece[move_promote(move)] : ValuePiece[board->contents[from]];
-
     exchange_list_t lists[2];
-    exchange_list_clear(&lists[0]);
-    exchange_list_clear(&lists[1]);
-    exchange_reveal(lists, board, from, to);  // the mover has left its square
-
-    int gain = ValuePiece[board->contents[to]];
-    if (promote) gain += ValuePiece[move_promote(move)] - 100;
-    if (move_is_en_passant(move)) {
-        exchange_reveal(lists, board, to ^ 16, to);
-        gain += 100;
-    }
+    const exchange_start_t start = exchange_begin(move, board, lists);
+    const int to = start.to, from = start.from, me = start.me, opp = start.opp;
+    int moving_value = start.moving_value;
+    const int gain = start.gain;
 
     exchange_list_fill(&lists[opp], board, to, opp);
     if (lists[opp].count == 0) return gain;
@@ -207,25 +228,11 @@ bool see_is_losing(int move, const board_t* board) {
     // The same exchange as see_move, stopped as soon as its sign is known: a bound on what the
     // rest of the exchange can bring often settles it before the mover's side has been listed.
     if (move_is_castle(move)) return false;
-    const int to = move_to(move);
-    const int from = move_from(move);
-    const int me = (board->contents[from] & 3) - 1;
-    const int opp = me ^ 1;
-    const bool promote = move_is_promote(move);
-
-    int moving_value = promote ? ValuePiece[move_promote(move)] : ValuePiece[board->contents[from]];
-
     exchange_list_t lists[2];
-    exchange_list_clear(&lists[0]);
-    exchange_list_clear(&lists[1]);
-    exchange_reveal(lists, board, from, to);
-
-    int gain = ValuePiece[board->contents[to]];
-    if (promote) gain += ValuePiece[move_promote(move)] - 100;
-    if (move_is_en_passant(move)) {
-        exchange_reveal(lists, board, to ^ 16, to);
-        gain += 100;
-    }
+    const exchange_start_t start = exchange_begin(move, board, lists);
+    const int to = start.to, from = start.from, me = start.me, opp = start.opp;
+    int moving_value = start.moving_value;
+    const int gain = start.gain;
 
     // Off the last ranks no recapture promotes, so the mover can lose no more than itself.
     const bool last_rank = SquareIsPromote[to];
