@@ -286,17 +286,17 @@ export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgn
     for (let i = 0; i < Math.ceil(games / 2); i++) starts.push(chess960Fen(Math.floor(random() * 960), random() < 0.5));
   }
   const withChess960 = (options) => (chess960 ? { ...options, UCI_Chess960: 'true' } : options);
-  const engineFor = (spec) => {
-    const options = withChess960(spec.options);
+  const engineFor = (entrant) => {
+    const options = withChess960(entrant.options);
     const multiPv = Number(options.MultiPV ?? 1);
     // The engine greets with its banner before the first command: the one line not in UCI.
     let greeting = true;
-    const check = spec.checked ? (line) => {
+    const check = entrant.checked ? (line) => {
       const banner = greeting && line.startsWith('Osprel ');
       greeting = false;
       return banner ? null : checkLine(line, { multiPv });
     } : null;
-    return new UciEngine(spec.path, { name: spec.name, options, record: Boolean(faultDir), check });
+    return new UciEngine(entrant.path, { name: entrant.name, options, record: Boolean(faultDir), check });
   };
   const results = [];
   let next = 0;
@@ -349,8 +349,8 @@ export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgn
       game.fault = testScore === 0 && r.startsWith(test.name) ? breach()
         : testScore === 1 && opponent.checked && r.startsWith(opponent.name) ? breach() : null;
       game.malformed = [];
-      for (const [e, spec] of [[a, test], [b, opponent]]) {
-        if (!spec.checked) continue;
+      for (const [e, entrant] of [[a, test], [b, opponent]]) {
+        if (!entrant.checked) continue;
         for (const m of e.malformed) game.malformed.push(`${e.name}: ${m.complaint}: ${m.line}`);
         if (e.stderr) game.malformed.push(`${e.name} wrote to standard error: ${e.stderr.slice(0, 200)}`);
       }
