@@ -34,17 +34,13 @@ bench-eval:
 	cmake --build build -j$(JOBS) --target bench_eval
 	./build/tests/bench/bench_eval
 
-# osprel-tool bench beside Stockfish's own bench, nodes per second and their ratio.
-bench-search:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-	cmake --build build -j$(JOBS) --target osprel-tool
-	sh tests/bench/search_bench.sh ./build/osprel-tool
+# osprel-tool bench of the release build beside Stockfish's own bench, medians of three runs.
+bench-search: build
+	sh tests/bench/search_bench.sh ./$(BUILD)/osprel-tool
 
 # Perft speed beside Stockfish's go perft on the reference positions, both counting in bulk.
-bench-perft:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-	cmake --build build -j$(JOBS) --target osprel-tool
-	node tests/bench/perft_bench.mjs ./build/osprel-tool
+bench-perft: build
+	node tests/bench/perft_bench.mjs ./$(BUILD)/osprel-tool
 
 # Nodes per second and the time to a fixed depth at 1, 2, 4 and 8 search threads.
 THREADS_DEPTH ?= 11
