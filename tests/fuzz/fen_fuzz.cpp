@@ -11,36 +11,10 @@
 #include "board/fen.h"
 #include "engine/protocol.h"
 #include "search/search.h"
+#include "tests/fuzz/board_check.h"
 #include "tests/fuzz/fuzz.h"
-#include "tools/consistency.h"
 
 namespace {
-
-// The board agrees with itself (every incremental field equals the one rebuilt from scratch) and
-// the generators, legality tests and check tests agree with each other and with brute force.
-// The second check compares the board's bytes before and after, slots past the ends of its lists
-// included, which move making uses as scratch space; so it runs on the same position set up
-// afresh on a cleared board.
-void check_board(const board_t* position) {
-    static board_t board;
-    board_copy(&board, position);
-    consistency_failure_t failure;
-    bool ok = check_incremental(&board, &failure);
-    if (ok) {
-        char fen[FenBufferSize];
-        FUZZ_CHECK(board_to_fen(position, fen, sizeof fen));
-        std::memset(&board, 0, sizeof board);
-        board_from_fen(&board, fen, position->chess960 != 0);
-        std::uint32_t random_state = 1;
-        ok = check_node(&board, &random_state, &failure);
-    }
-    if (!ok) {
-        char fen[FenBufferSize];
-        board_to_fen(position, fen, sizeof fen);
-        std::fprintf(stderr, "%s: rule \"%s\", move %d\n", fen, failure.rule, failure.move);
-    }
-    FUZZ_CHECK(ok);
-}
 
 void check_fen(const char* text, bool chess960) {
     board_t board;
@@ -52,7 +26,7 @@ void check_fen(const char* text, bool chess960) {
         return;
     }
     FUZZ_CHECK(board_is_ok(&board));
-    check_board(&board);
+    board_check(&board);
     char written[FenBufferSize];
     FUZZ_CHECK(board_to_fen(&board, written, sizeof written));
     board_t again;
@@ -82,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A command line ends at the first line feed and cannot hold a NUL.
     std::string line(reinterpret_cast<const char*>(data), size);
     line = line.substr(0, line.find_first_of(std::string("\n\0", 2)));
+    board_check_forget();
 
     for (const bool chess960 : {false, true}) {
         check_fen(line.c_str(), chess960);
@@ -101,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             }
             // The position reached after the listed moves.
-            check_board(&SearchInput.root_board);
+            board_check(&SearchInput.root_board);
         }
     }
     return 0;
