@@ -7,13 +7,16 @@ TESTS ?= OFF
 # left out where the compiler lacks it. LTO=OFF PGO=OFF gives the plain build.
 LTO ?= ON
 PGO ?= ON
+# The engine that `make run` builds is for this machine's processor; NATIVE=OFF builds for any
+# processor of its kind, as the static and 32-bit builds always do.
+NATIVE ?= ON
 RELEASE_BUILD = LTO=$(LTO) PGO=$(PGO) JOBS=$(JOBS) sh tools/release-build.sh
 
 .PHONY: build run static test clean bench-eval bench-search bench-perft bench-threads \
 	bench-build bench-startup bench-hard-limit perft-full match match960 strength soak
 
 build:
-	$(RELEASE_BUILD) $(BUILD) -DOSPREL_TESTS=$(TESTS)
+	$(RELEASE_BUILD) $(BUILD) -DOSPREL_TESTS=$(TESTS) -DOSPREL_NATIVE=$(NATIVE)
 
 run: build
 	./$(BUILD)/osprel

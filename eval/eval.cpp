@@ -315,18 +315,30 @@ void eval_pieces(const eval_state_t* st, int mo[2], int me[2]) {
     const board_t* board = st->board;
     for (int colour = 0; colour < 2; colour++) {
         const int opp = colour ^ 1;
-        const int* unit = MoveCountUnit[colour];
         const int opp_king = king_square(board, opp);
         mo[colour] = me[colour] = 0;
+        // A man's moves are the squares it reaches that hold no man of its own (an empty
+        // square or an enemy man, the king too): one population count of a set where the
+        // processor has the instruction, else a walk that adds up MoveCountUnit.
+#if defined(__POPCNT__)
+        const bitboard_t occupied = board->colour_bits[0] | board->colour_bits[1];
+        const bitboard_t not_own = ~board->colour_bits[colour];
+#else
+        const int* unit = MoveCountUnit[colour];
+#endif
 
         for (const int* p = board->piece_list[colour] + 1; *p != NoSquare; p++) {
             const int from = *p;
             const int piece = board->contents[from];
 
             if ((piece & KnightBit) != 0) {
+#if defined(__POPCNT__)
+                const int n = bit_count(KnightBits[SquareTo64[from]] & not_own);
+#else
                 int n = 0;
 #pragma GCC unroll 8
                 for (int i = 0; i < 8; i++) n += unit[board->contents[from + KnightInc[i]]];
+#endif
                 mo[colour] += 4 * n - 16;
                 me[colour] += 4 * n - 16;
                 // An outpost supported by a pawn from behind; twice when both pawns
@@ -337,15 +349,23 @@ void eval_pieces(const eval_state_t* st, int mo[2], int me[2]) {
                 if (board->contents[from + back - 1] == pawn) mo[colour] += bonus;
                 if (board->contents[from + back + 1] == pawn) mo[colour] += bonus;
             } else if ((piece & QueenBits) == BishopBit) {
+#if defined(__POPCNT__)
+                const int m = bit_count(bishop_attacks(SquareTo64[from], occupied) & not_own) - 6;
+#else
                 int m = -6;
 #pragma GCC unroll 8
                 for (int i = 0; i < 4; i++) m += slide_count(board, unit, from, BishopInc[i]);
+#endif
                 mo[colour] += 5 * m;
                 me[colour] += 5 * m;
             } else if ((piece & QueenBits) == RookBit) {
+#if defined(__POPCNT__)
+                const int m = bit_count(rook_attacks(SquareTo64[from], occupied) & not_own) - 7;
+#else
                 int m = -7;
 #pragma GCC unroll 8
                 for (int i = 0; i < 4; i++) m += slide_count(board, unit, from, RookInc[i]);
+#endif
                 const int file = from & 15;
                 if (board->pawn_ranks[colour][file] != 0) {
                     mo[colour] += 2 * m - 10;
@@ -415,10 +435,16 @@ void zone_init() {
     }
 }
 
+// The knights near the king are few: without the population count instruction a loop over
+// them is quicker than counting all 64 bits.
 inline int zone_count(bitboard_t men) {
+#if defined(__POPCNT__)
+    return bit_count(men);
+#else
     int count = 0;
     for (; men != 0; men &= men - 1) count++;
     return count;
+#endif
 }
 
 inline int zone_slider_count(const board_t* board, bitboard_t sliders, int king) {

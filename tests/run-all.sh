@@ -19,7 +19,10 @@ if [ -f tests/package-lock.json ]; then
 fi
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DOSPREL_TESTS=ON
+# The tests' own build is for this machine's processor, as `make run` builds the engine; the
+# checked builds below are portable, so both forms of the code that asks for the population
+# count instruction are tested.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DOSPREL_TESTS=ON -DOSPREL_NATIVE=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 

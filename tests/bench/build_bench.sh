@@ -1,6 +1,7 @@
 #!/bin/sh
 # What the release build's optimisations are worth: the plain build, link-time optimisation
-# alone, and link-time plus profile-guided optimisation (tools/release-build.sh), each in its own
+# alone, link-time plus profile-guided optimisation (tools/release-build.sh), and those for this
+# machine's processor (the build `make run` makes), each in its own
 # directory under OUT. In one run, taking turns so that a busy spell of the machine falls on all
 # of them: osprel-tool bench three times per build beside Stockfish's own bench (medians of
 # three), the instructions and cycles perf counts of those runs, then bulk perft against
@@ -13,7 +14,7 @@ runs=${BENCH_RUNS:-3}
 stockfish=${STOCKFISH:-/usr/games/stockfish}
 export JOBS="${JOBS:-4}"
 
-builds="plain lto lto+pgo"
+builds="plain lto lto+pgo lto+pgo+native"
 mkdir -p "$out"
 log=$out/build.log
 dir_of() { echo "$out/$(echo "$1" | tr + -)"; }
@@ -22,8 +23,10 @@ for b in $builds; do
     plain) LTO=OFF PGO=OFF sh "$src/tools/release-build.sh" "$(dir_of $b)" -DOSPREL_TESTS=OFF ;;
     lto) LTO=ON PGO=OFF sh "$src/tools/release-build.sh" "$(dir_of $b)" -DOSPREL_TESTS=OFF ;;
     lto+pgo) LTO=ON PGO=ON sh "$src/tools/release-build.sh" "$(dir_of $b)" -DOSPREL_TESTS=OFF ;;
+    lto+pgo+native) LTO=ON PGO=ON sh "$src/tools/release-build.sh" "$(dir_of $b)" -DOSPREL_TESTS=OFF \
+        -DOSPREL_NATIVE=ON ;;
     esac >"$log" 2>&1 || { cat "$log"; exit 1; }
-    grep -q "^pgo USE" "$(dir_of $b)/osprel-build.txt" || [ "$b" != lto+pgo ] ||
+    grep -q "^pgo USE" "$(dir_of $b)/osprel-build.txt" || [ "$b" = plain ] || [ "$b" = lto ] ||
         echo "note: $b built without a profile (see $(dir_of $b)/osprel-build.txt)"
 done
 
@@ -64,7 +67,7 @@ median() { sort -n "$1" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 sf_nps=0
 [ -s "$tmp/stockfish.nps" ] && sf_nps=$(median "$tmp/stockfish.nps")
 echo "osprel-tool bench (default depth), median of $runs runs; stockfish bench 16 1 13 in the same run"
-printf '%-10s %12s %14s %16s %16s %6s\n' build nodes nps "/stockfish" instructions IPC
+printf '%-16s %12s %14s %16s %16s %6s\n' build nodes nps "/stockfish" instructions IPC
 for b in $builds; do
     name=$(echo "$b" | tr + -)
     nps=$(median "$tmp/$name.nps")
@@ -78,9 +81,9 @@ for b in $builds; do
         ipc=$(median "$tmp/c")
     fi
     ratio=$(awk -v a="$nps" -v b="$sf_nps" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
-    printf '%-10s %12s %14s %16s %16s %6s\n' "$b" "$nodes" "$nps" "$ratio" "$ins" "$ipc"
+    printf '%-16s %12s %14s %16s %16s %6s\n' "$b" "$nodes" "$nps" "$ratio" "$ins" "$ipc"
 done
-[ "$sf_nps" != 0 ] && printf '%-10s %12s %14s\n' stockfish "" "$sf_nps"
+[ "$sf_nps" != 0 ] && printf '%-16s %12s %14s\n' stockfish "" "$sf_nps"
 
 if [ "$perf_ok" = no ]; then
     echo "perf stat: no hardware counters on this machine (instructions and cycles not supported)"
@@ -88,14 +91,14 @@ if [ "$perf_ok" = no ]; then
     # bench runs at a lower depth there to keep the run short.
     if command -v valgrind >/dev/null 2>&1; then
         echo "instructions counted by valgrind instead: bench 6, and perft 4 --bulk of the second reference position"
-        printf '%-10s %16s %16s\n' build "bench 6" "perft 4 bulk"
+        printf '%-16s %16s %16s\n' build "bench 6" "perft 4 bulk"
         for b in $builds; do
             tool=$(dir_of $b)/osprel-tool
             count() {
                 valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file=/dev/null "$tool" "$@" 2>&1 >/dev/null |
                     awk '/I *refs:/ {gsub(/,/, "", $NF); print $NF}'
             }
-            printf '%-10s %16s %16s\n' "$b" "$(count bench 6)" \
+            printf '%-16s %16s %16s\n' "$b" "$(count bench 6)" \
                 "$(count perft 4 'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1' --bulk)"
         done
     fi
