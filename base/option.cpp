@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 
 #include "base/io.h"
@@ -67,9 +68,35 @@ option_t* option_find(const char* name) {
     return nullptr;
 }
 
+bool same_text(const char* a, const char* b) {
+    for (; *a == *b; a++, b++) {
+        if (*a == '\0') return true;
+    }
+    return false;
+}
+
+// The engine's own lookups come at every go, each with a name spelt exactly as the table spells
+// it and most often from the same text: the option last found for a text at that address is
+// tried first (its name compared again, since the address may hold another text by now), then
+// the table in exact spelling, then in any case.
 const option_t* option_find_known(const char* name) {
-    const option_t* opt = option_find(name);
+    static thread_local const char* last_text[64];
+    static thread_local const option_t* last_option[64];
+    const std::size_t slot = (reinterpret_cast<std::uintptr_t>(name) >> 3) & 63;
+    if (last_text[slot] == name && same_text(last_option[slot]->name, name)) {
+        return last_option[slot];
+    }
+    const option_t* opt = nullptr;
+    for (const option_t* o = Options; o->name != nullptr; o++) {
+        if (same_text(o->name, name)) {
+            opt = o;
+            break;
+        }
+    }
+    if (opt == nullptr) opt = option_find(name);
     if (opt == nullptr) my_fatal("option_get(): unknown option \"%s\"\n", name);
+    last_text[slot] = name;
+    last_option[slot] = opt;
     return opt;
 }
 
