@@ -318,6 +318,7 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
             }
 
             move_do(board, move, &undo);
+            if (new_depth > 0) trans_prefetch(Trans, board->full_key);
             int value;
             if (node_kind != PrincipalNode || best == ScoreNone) {
                 value = -search_node(thread, board, -beta, -alpha_now, new_depth, height + 1,

@@ -57,6 +57,14 @@ void trans_clear(trans* table);
 // Starts a new generation (a new search); the slots keep their contents.
 void trans_inc_date(trans* table);
 
+// Asks the processor to bring the cluster of this key into the cache: a probe that follows
+// some work later then seldom waits for memory. The cluster may straddle two cache lines.
+inline void trans_prefetch(const trans* table, std::uint64_t key) {
+    const trans_slot* cluster = &table->slots[static_cast<std::uint32_t>(key) & table->index_mask];
+    __builtin_prefetch(cluster);
+    __builtin_prefetch(cluster + (ClusterSize - 1));
+}
+
 // Stores a result for the position with this key. move 0 carries no move; low <= -30000 carries
 // no lower bound and high >= +30000 no upper bound. A move or bound already held for this
 // position is only replaced by one from an equal or deeper search (unless trans_endgame).

@@ -1,6 +1,6 @@
 #!/bin/sh
-# The release build, in one build directory: link-time optimisation and profile-guided
-# optimisation. A first build of osprel and osprel-tool is instrumented; a training run (the
+# The release build, in one build directory: optimisation level 3, link-time optimisation and
+# profile-guided optimisation. A first build of osprel and osprel-tool is instrumented; a training run (the
 # search bench at a lower depth and bulk perft on a few positions) writes its execution profile;
 # the same objects are then built again, optimised with it. Where the compiler lacks either
 # optimisation CMake says so and the build goes on without it.
@@ -27,7 +27,7 @@ fi
 rm -f "$stamp"
 
 configure() {
-    cmake -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DOSPREL_LTO="$lto" "$@"
+    cmake -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DOSPREL_OPT_LEVEL=3 -DOSPREL_LTO="$lto" "$@"
 }
 
 if [ "$pgo" = ON ]; then
