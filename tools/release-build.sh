@@ -1,9 +1,10 @@
 #!/bin/sh
-# The release build, in one build directory: optimisation level 3, link-time optimisation and
-# profile-guided optimisation. A first build of osprel and osprel-tool is instrumented; a training run (the
-# search bench at a lower depth and bulk perft on a few positions) writes its execution profile;
-# the same objects are then built again, optimised with it. Where the compiler lacks either
-# optimisation CMake says so and the build goes on without it.
+# The release build, in one build directory: optimisation level 3, the C++ runtime linked in,
+# link-time optimisation and profile-guided optimisation. A first build of osprel and
+# osprel-tool is instrumented; a training run (the search bench at a lower depth and bulk perft
+# on a few positions) writes its execution profile; the same objects are then built again,
+# optimised with it. Where the compiler lacks one of these CMake says so and the build goes on
+# without it.
 #   usage: release-build.sh BUILD_DIR [CMAKE_ARG ...]
 #   environment: JOBS (parallel jobs), LTO=OFF and PGO=OFF for the plain build
 set -eu
@@ -27,7 +28,8 @@ fi
 rm -f "$stamp"
 
 configure() {
-    cmake -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DOSPREL_OPT_LEVEL=3 -DOSPREL_LTO="$lto" "$@"
+    cmake -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DOSPREL_OPT_LEVEL=3 -DOSPREL_STATIC_CXX=ON \
+        -DOSPREL_LTO="$lto" "$@"
 }
 
 if [ "$pgo" = ON ]; then
