@@ -370,14 +370,23 @@ void search_book_move(int move) {
     search_update_best(main);
 }
 
-void search_update_current() {
-    search_info_t& info = SearchInfo;
+namespace {
+
+// The nodes of all threads together.
+std::int64_t nodes_of_all_threads() {
     std::int64_t nodes = search_main_thread()->nodes.load(std::memory_order_relaxed);
     const int helpers = thread_count() - 1;
     for (int id = 1; id <= helpers; id++) {
         nodes += thread_record(id)->nodes.load(std::memory_order_relaxed);
     }
-    info.node_count = nodes;
+    return nodes;
+}
+
+}  // namespace
+
+void search_update_current() {
+    search_info_t& info = SearchInfo;
+    info.node_count = nodes_of_all_threads();
     info.elapsed = my_timer_elapsed_real(&info.stopwatch);
     info.nodes_per_second =
         info.elapsed >= 1.0 ? static_cast<double>(info.node_count) / info.elapsed : 0.0;
@@ -430,6 +439,12 @@ void search_poll(search_thread_t* thread) {
     } else {
         thread->poll_countdown += HelperPollPeriod;
         if (HelpersStop.load(std::memory_order_relaxed)) throw search_abort{};
+        // Under a node limit a helper also stops by itself once the threads together reach it:
+        // the main thread, which ends the search, may be kept waiting by a busy machine's
+        // scheduler while the helpers run on.
+        if (SearchInput.nodes_capped && nodes_of_all_threads() >= SearchInput.node_cap) {
+            throw search_abort{};
+        }
     }
 }
 

@@ -134,12 +134,12 @@ test('go nodes N ends within N + 1,024 nodes, alone and beside a clock and a dep
       const r = checkSearch(MIDDLEGAME, await searchLines(e, go, 20000));
       assert.ok(r.final.nodes >= n && r.final.nodes <= n + 1024, `${go}: ${r.final.nodes} nodes`);
     }
-    // With a helper thread the limit is on both threads' nodes together. How far the helper
-    // runs on while the main thread searches its next poll period depends on the scheduler: on a
-    // busy machine it may be several periods, never a tenth of the limit.
+    // With a helper thread the limit is on both threads' nodes together, and each thread stops
+    // within its own poll period of it (1,024 nodes), however long the scheduler keeps the main
+    // thread waiting on a busy machine.
     e.send('setoption name Threads value 2');
     const r = checkSearch(MIDDLEGAME, await searchLines(e, 'go nodes 300000', 20000));
-    assert.ok(r.final.nodes >= 300000 && r.final.nodes <= 330000, `${r.final.nodes} nodes`);
+    assert.ok(r.final.nodes >= 300000 && r.final.nodes <= 300000 + 2 * 1024, `${r.final.nodes} nodes`);
     e.send('quit');
     assert.equal((await e.waitExit()).code, 0);
   } finally {
