@@ -81,6 +81,19 @@ test('go depth with four threads: one bestmove, legal lines, summed nodes above 
   assert.ok(four > one, `${four} nodes with four threads, ${one} with one`);
 });
 
+test('go nodes with four threads: all threads stop within their poll periods of the limit', async () => {
+  const e = await engineWith(4);
+  try {
+    e.send(`position fen ${KIWIPETE}`);
+    e.send('go nodes 200000');
+    const nodes = checkSearch(KIWIPETE, await e.readUntil(/^bestmove /, MS));
+    assert.ok(nodes >= 200000 && nodes <= 200000 + 4 * 1024, `${nodes} nodes`);
+    await finish(e);
+  } finally {
+    e.kill();
+  }
+});
+
 test('go infinite then stop, ponder then ponderhit, and isready during a search', async () => {
   const e = await engineWith(4);
   try {
