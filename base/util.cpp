@@ -18,6 +18,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/stat.h>
@@ -76,6 +77,25 @@ void* my_realloc(void* memory, std::size_t size) {
 }
 
 void my_free(void* memory) {
+    std::free(memory);
+}
+
+void* my_malloc_large(std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t HugePage = std::size_t{2} << 20;
+    if (size >= HugePage) {
+        void* address = nullptr;
+        const int error = posix_memalign(&address, HugePage, size);
+        if (error != 0) my_fatal("my_malloc(): malloc(): %s\n", std::strerror(error));
+        // Only advice: without transparent huge pages the block works as any other.
+        madvise(address, size, MADV_HUGEPAGE);
+        return address;
+    }
+#endif
+    return my_malloc(size);
+}
+
+void my_free_large(void* memory) {
     std::free(memory);
 }
 

@@ -144,12 +144,12 @@ void trans_alloc(trans* table) {
     table->index_mask = clusters - 1;
     table->slot_count = clusters + (ClusterSize - 1);
     table->slots =
-        static_cast<trans_slot*>(my_malloc(std::size_t{table->slot_count} * sizeof(trans_slot)));
+        static_cast<trans_slot*>(my_malloc_large(std::size_t{table->slot_count} * sizeof(trans_slot)));
     trans_clear(table);
 }
 
 void trans_free(trans* table) {
-    my_free(table->slots);
+    my_free_large(table->slots);
     table->slots = nullptr;
     table->slot_count = 0;
     table->index_mask = 0;
