@@ -323,6 +323,45 @@ void move_do(board_t* board, int move, undo_t* undo) {
     }
 }
 
+std::uint64_t move_key(const board_t* board, int move) {
+    const int from = move_from(move);
+    const int to = move_to(move);
+    const int piece = board->contents[from];
+    const int opp = board->side_to_move ^ 1;
+    std::uint64_t key = board->full_key ^ Random64[RandomTurn];
+
+    if (board->castle_rights != 0) {
+        const int lost = board->chess960
+                             ? castle_rights_lost_960(board, from, to, piece)
+                             : board->castle_rights & ~(CastleKeep[from] & CastleKeep[to]);
+        key ^= Castle64[lost];
+    }
+    if (board->en_passant != NoSquare) key ^= hash_ep_key(board->en_passant);
+
+    const int kind = move_kind(move);
+    if (kind == KindCastle) {
+        const int rook_from = move_castle_rook_from(move, board);
+        const int rook = board->contents[rook_from];
+        return key ^ hash_piece_key(piece, from) ^
+               hash_piece_key(piece, move_castle_king_to(move)) ^ hash_piece_key(rook, rook_from) ^
+               hash_piece_key(rook, move_castle_rook_to(move));
+    }
+
+    if (piece_is_pawn(piece)) {
+        const int delta = to - from;
+        const int enemy_pawn = PawnMake[opp];
+        if ((delta == 32 || delta == -32) &&
+            (board->contents[to - 1] == enemy_pawn || board->contents[to + 1] == enemy_pawn)) {
+            key ^= hash_ep_key(to);
+        }
+    }
+    const int capture_square = kind == KindEnPassant ? (to ^ 16) : to;
+    const int captured = board->contents[capture_square];
+    if (captured != Vacant) key ^= hash_piece_key(captured, capture_square);
+    const int arriving = kind == KindPromote ? move_promote(move) : piece;
+    return key ^ hash_piece_key(piece, from) ^ hash_piece_key(arriving, to);
+}
+
 void move_undo(board_t* board, int move, const undo_t* undo) {
     int from = move_from(move);
     int to = move_to(move);

@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
+#include "eval/pawn.h"
+
 struct board_t;
 struct material_info_t;
-struct pawn_info_t;
 
 // One record of the evaluation table: for a position (its whole key), the sum of the piece terms
 // (mobility and placement, king safety, passed pawns) already weighted, White's point of view.
@@ -30,6 +31,16 @@ struct eval_cache_t {
     material_info_t* material_table;  // MaterialTableSize records
     eval_entry_t* eval_table;         // EvalTableSize records
 };
+
+// Asks the processor for the evaluation and pawn table records of a position that is about to be
+// evaluated, so that the work before the evaluation hides their trip from memory.
+inline void eval_prefetch(const eval_cache_t* cache, std::uint64_t full_key,
+                          std::uint64_t pawn_key) {
+    if (cache->eval_table != nullptr)
+        __builtin_prefetch(&cache->eval_table[full_key & (EvalTableSize - 1)]);
+    if (cache->pawn_table != nullptr)
+        __builtin_prefetch(&cache->pawn_table[pawn_key & (PawnTableSize - 1)]);
+}
 
 // Reads the evaluation options and retires every record of the evaluation tables; runs once at
 // the lazy set-up, after the piece-square tables.

@@ -317,8 +317,10 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
                     (set.history_double_cut && depth >= 8 && hv < set.history_limit / 2) ? 2 : 1;
             }
 
+            // The child probes the table first thing: ask for its cluster before the move is
+            // made, so that memory answers while move_do works.
+            if (new_depth > 0) trans_prefetch(Trans, move_key(board, move));
             move_do(board, move, &undo);
-            if (new_depth > 0) trans_prefetch(Trans, board->full_key);
             int value;
             if (node_kind != PrincipalNode || best == ScoreNone) {
                 value = -search_node(thread, board, -beta, -alpha_now, new_depth, height + 1,

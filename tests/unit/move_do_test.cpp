@@ -454,3 +454,49 @@ TEST(MoveDo, Chess960Castling) {
 }
 
 }  // namespace
+
+// move_key names the key move_do will give, for every legal move two plies deep from positions
+// with castling on both wings (standard and Chess960, the king landing on its rook's square),
+// en passant, promotions with and without capture, and rooks taken on their home squares.
+TEST(MoveDo, MoveKeyIsTheKeyAfterTheMove) {
+    struct Case {
+        const char* fen;
+        bool chess960;
+    };
+    const Case cases[] = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", false},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", false},
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", true},
+        {"1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1", true},
+    };
+    long checked = 0;
+    for (const Case& c : cases) {
+        std::unique_ptr<board_t> board(new board_t);
+        std::memset(board.get(), 0, sizeof(board_t));
+        board_from_fen(board.get(), c.fen, c.chess960);
+        list_t first;
+        gen_legal_moves(&first, board.get());
+        for (int i = 0; i < first.length; i++) {
+            undo_t undo;
+            const int move = first.moves[i];
+            const std::uint64_t expected = move_key(board.get(), move);
+            move_do(board.get(), move, &undo);
+            ASSERT_EQ(board->full_key, expected) << c.fen << " " << move;
+            list_t second;
+            gen_legal_moves(&second, board.get());
+            for (int j = 0; j < second.length; j++) {
+                undo_t inner;
+                const int reply = second.moves[j];
+                const std::uint64_t key = move_key(board.get(), reply);
+                move_do(board.get(), reply, &inner);
+                EXPECT_EQ(board->full_key, key) << c.fen << " after a move, " << reply;
+                move_undo(board.get(), reply, &inner);
+                checked++;
+            }
+            move_undo(board.get(), move, &undo);
+        }
+    }
+    EXPECT_GT(checked, 3000);
+}
