@@ -1,5 +1,6 @@
 #include "board/move_do.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "board/hash.h"
@@ -15,6 +16,15 @@ namespace {
 // them. Both the origin's and the destination's entry apply, so capturing a rook at home also
 // ends that right. Chess960 boards work the rights out from their own rook squares instead.
 int CastleKeep[256];
+
+// The board's state block, side_to_move to material_sig, and its copy in the undo record.
+constexpr std::size_t StateBytes =
+    offsetof(board_t, material_sig) + sizeof(std::uint64_t) - offsetof(board_t, side_to_move);
+static_assert(offsetof(board_t, full_key) - offsetof(board_t, side_to_move) ==
+                      offsetof(undo_t, saved_full_key) - offsetof(undo_t, saved_side) &&
+                  offsetof(board_t, material_sig) - offsetof(board_t, side_to_move) ==
+                      offsetof(undo_t, saved_material_sig) - offsetof(undo_t, saved_side),
+              "the undo record's state block has the board's layout");
 
 // When the key history is full, this many of the most recent keys are kept.
 constexpr int KeyHistoryKeep = KeyHistorySize / 2;
@@ -245,17 +255,7 @@ void move_do(board_t* board, int move, undo_t* undo) {
     int opp = me ^ 1;
 
     undo->had_capture = false;
-    undo->saved_side = board->side_to_move;
-    undo->saved_rights = board->castle_rights;
-    undo->saved_en_passant = board->en_passant;
-    undo->saved_clock = board->halfmove_clock;
-    undo->saved_last_capture = board->last_capture_to;
-    undo->saved_opening = board->pst_opening;
-    undo->saved_endgame = board->pst_endgame;
-    undo->saved_pad = board->state_pad;
-    undo->saved_full_key = board->full_key;
-    undo->saved_pawn_key = board->pawn_only_key;
-    undo->saved_material_sig = board->material_sig;
+    std::memcpy(&undo->saved_side, &board->side_to_move, StateBytes);
 
     push_key(board);
 
@@ -383,17 +383,7 @@ void move_undo(board_t* board, int move, const undo_t* undo) {
         add_piece<false>(board, undo->taken_square, undo->taken_piece, undo->taken_index);
     }
 
-    board->side_to_move = undo->saved_side;
-    board->castle_rights = undo->saved_rights;
-    board->en_passant = undo->saved_en_passant;
-    board->halfmove_clock = undo->saved_clock;
-    board->last_capture_to = undo->saved_last_capture;
-    board->pst_opening = undo->saved_opening;
-    board->pst_endgame = undo->saved_endgame;
-    board->state_pad = undo->saved_pad;
-    board->full_key = undo->saved_full_key;
-    board->pawn_only_key = undo->saved_pawn_key;
-    board->material_sig = undo->saved_material_sig;
+    std::memcpy(&board->side_to_move, &undo->saved_side, StateBytes);
 
     pop_key(board);
 }

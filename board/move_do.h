@@ -11,12 +11,8 @@
 
 // What move_do saves so that move_undo need not recompute it.
 struct undo_t {
-    bool had_capture;
-    int taken_square;  // for en passant the square behind the destination
-    int taken_piece;
-    int taken_index;  // the captured man's index in its list before removal
-    int pawn_index;   // for a promotion, the list index of the promoting pawn
-    // The board's state from side_to_move on, in the board's order.
+    // The board's state from side_to_move to material_sig, in the board's order and layout: saved
+    // and put back as one block, whose loads then match the stores that wrote it.
     int saved_side;
     int saved_rights;
     int saved_en_passant;
@@ -28,6 +24,11 @@ struct undo_t {
     std::uint64_t saved_full_key;
     std::uint64_t saved_pawn_key;
     std::uint64_t saved_material_sig;
+    bool had_capture;
+    int taken_square;  // for en passant the square behind the destination
+    int taken_piece;
+    int taken_index;  // the captured man's index in its list before removal
+    int pawn_index;   // for a promotion, the list index of the promoting pawn
 };
 
 // Fills the table of castling rights each square keeps in standard chess.
