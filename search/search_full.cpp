@@ -276,7 +276,6 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
         node_checks_t checks;
 
         for (int move = sort_next(&sort); move != NoMove; move = sort_next(&sort)) {
-            const int hv = sort.history_value;
             int new_depth =
                 child_depth(thread, depth, move, board, single_reply, in_pv, height, &checks);
 
@@ -304,17 +303,19 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
             if (!in_check && thread->iteration / 2 > depth && node_kind != PrincipalNode &&
                 new_depth < depth) {
                 const int even_depth = depth + depth % 2;
-                if ((2 * set.history_limit) / even_depth > hv) continue;
+                if (sort_history_below(&sort, (2 * set.history_limit) / even_depth)) continue;
             }
 
             // History reduction: late quiet moves with a poor record are searched shallower and
             // searched again at full depth only if they beat alpha.
             bool reduced = false;
             if (set.history_reduce_on && !no_reduction && searched >= 3 && new_depth < depth &&
-                hv < set.history_limit) {
+                sort_history_below(&sort, set.history_limit)) {
                 reduced = true;
-                new_depth -=
-                    (set.history_double_cut && depth >= 8 && hv < set.history_limit / 2) ? 2 : 1;
+                new_depth -= (set.history_double_cut && depth >= 8 &&
+                              sort_history_below(&sort, set.history_limit / 2))
+                                 ? 2
+                                 : 1;
             }
 
             // The child probes the table first thing: ask for its cluster before the move is

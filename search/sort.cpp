@@ -88,14 +88,6 @@ int quiet_score(const sort_memory_t* memory, int move, const board_t* board) {
     return (slot < 0 ? 0 : int(memory->history_score[slot])) + ScoreQuiet;
 }
 
-// The good/played ratio of a quiet move, scaled to HistoryCertain.
-int history_ratio(const sort_memory_t* memory, int move, const board_t* board) {
-    int slot = history_slot(move, board);
-    if (slot < 0) return HistoryCertain;
-    return int(unsigned(memory->history_good[slot]) * unsigned(HistoryCertain) /
-               unsigned(memory->history_play[slot]));
-}
-
 // The quiet moves in the order list_sort gives them (highest score first, equal scores in
 // generation order), with less work: a move the history knows nothing about has the lowest score
 // a quiet move can have, and most moves are such, so they keep their order at the back and only
@@ -246,7 +238,7 @@ void sort_init(sort_t* sort, sort_memory_t* memory, board_t* board, const attack
     sort->killer_b = rows ? memory->killers[height][1] : NoMove;
     sort->killer_c = rows && height >= 3 ? memory->killers[height - 2][0] : NoMove;
     sort->killer_d = rows && height >= 3 ? memory->killers[height - 2][1] : NoMove;
-    sort->history_value = HistoryCertain;
+    sort->quiet_slot = -1;
     sort->set_aside.length = 0;
     if (attack->checker_count > 0) {
         gen_legal_evasions(&sort->current, board, attack);
@@ -267,7 +259,7 @@ int sort_next(sort_t* sort) {
     for (;;) {
         while (sort->next_index < sort->current.length) {
             int move = sort->current.moves[sort->next_index++];
-            sort->history_value = HistoryCertain;
+            sort->quiet_slot = -1;
             switch (sort->screen) {
                 case ScreenAsIs:
                     return move;
@@ -293,7 +285,7 @@ int sort_next(sort_t* sort) {
                 case ScreenQuiet:
                     if (move == sort->hash_move || is_killer(sort, move)) continue;
                     if (!pseudo_is_legal(move, board)) continue;
-                    sort->history_value = history_ratio(sort->memory, move, board);
+                    sort->quiet_slot = history_slot(move, board);
                     return move;
                 default:  // ScreenLosingCapture, and any screen that only asks for legality
                     break;
@@ -309,7 +301,7 @@ void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool che
     sort->height = 0;
     sort->hash_move = NoMove;
     sort->killer_a = sort->killer_b = sort->killer_c = sort->killer_d = NoMove;
-    sort->history_value = HistoryCertain;
+    sort->quiet_slot = -1;
     sort->position = board;
     sort->checkers = attack;
     if (attack->checker_count > 0) {

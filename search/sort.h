@@ -79,7 +79,7 @@ struct sort_t {
     int next_stage;     // index into StageSequence
     int screen;         // test for the moves of current
     int next_index;     // next position in current
-    int history_value;  // 0..16384: how often the last quiet move handed out proved good
+    int quiet_slot;     // history index of the last quiet move handed out; -1 for other moves
     board_t* position;  // only read; legality tests may play and take back a move
     const attack_t* checkers;
     list_t current;
@@ -96,6 +96,24 @@ void sort_init(sort_t* sort, sort_memory_t* memory, board_t* board, const attack
                int depth_left, int height, int hash_move);
 // The next legal move, or NoMove when there is none left.
 int sort_next(sort_t* sort);
+
+// The history value of the last move handed out: 0..16384, how often that quiet move proved
+// good when it was searched, and HistoryCertain for every other move. Read it before the move
+// is searched: its search updates the history.
+inline int sort_history_value(const sort_t* sort) {
+    if (sort->quiet_slot < 0) return HistoryCertain;
+    const sort_memory_t* memory = sort->memory;
+    return int(unsigned(memory->history_good[sort->quiet_slot]) * unsigned(HistoryCertain) /
+               unsigned(memory->history_play[sort->quiet_slot]));
+}
+// sort_history_value(sort) < limit, without the division: the value is the floor of
+// good * 16384 / played, and for a whole limit floor(x) < limit exactly when x < limit.
+inline bool sort_history_below(const sort_t* sort, int limit) {
+    if (sort->quiet_slot < 0) return HistoryCertain < limit;
+    const sort_memory_t* memory = sort->memory;
+    return std::int64_t{memory->history_good[sort->quiet_slot]} * HistoryCertain <
+           std::int64_t{limit} * memory->history_play[sort->quiet_slot];
+}
 
 // Quiescence iterator: the evasions when in check; otherwise the captures that do not lose
 // material, followed, when checks is true, by the quiet checks that do not lose material.

@@ -63,7 +63,7 @@ drawn draw_all(sort_t* sort) {
     drawn d;
     for (int move; (move = sort_next(sort)) != NoMove;) {
         d.moves.push_back(move);
-        d.history_values.push_back(sort->history_value);
+        d.history_values.push_back(sort_history_value(sort));
     }
     return d;
 }
