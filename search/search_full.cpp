@@ -187,6 +187,8 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
 
     search_enter_node(thread, pv, height);
     OSPREL_CHECK(depth_is_ok(depth) && height_is_ok(height));
+    // Near the leaves the futility test evaluates the node later on.
+    if (depth < 4) eval_prefetch(&thread->cache, board->full_key, board->pawn_only_key);
 
     if (board_is_repetition(board) || recog_draw(&thread->cache, board)) return 0;
 
