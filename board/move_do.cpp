@@ -362,6 +362,12 @@ std::uint64_t move_key(const board_t* board, int move) {
     return key ^ hash_piece_key(piece, from) ^ hash_piece_key(arriving, to);
 }
 
+std::uint64_t move_null_key(const board_t* board) {
+    std::uint64_t key = board->full_key ^ Random64[RandomTurn];
+    if (board->en_passant != NoSquare) key ^= hash_ep_key(board->en_passant);
+    return key;
+}
+
 void move_undo(board_t* board, int move, const undo_t* undo) {
     int from = move_from(move);
     int to = move_to(move);

@@ -126,6 +126,7 @@ void try_null_move(search_thread_t* thread, board_t* board, int alpha, int beta,
     result->outcome = NullNone;
     undo_t undo;
     std::uint16_t null_pv[HeightLimit];
+    if (depth - 1 - set.null_depth_cut > 0) trans_prefetch(Trans, move_null_key(board));
     move_do_null(board, &undo);
     const int null_value =
         -search_node(thread, board, -beta, -beta + 1, depth - 1 - set.null_depth_cut, height + 1,

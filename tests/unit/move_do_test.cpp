@@ -457,7 +457,8 @@ TEST(MoveDo, Chess960Castling) {
 
 // move_key names the key move_do will give, for every legal move two plies deep from positions
 // with castling on both wings (standard and Chess960, the king landing on its rook's square),
-// en passant, promotions with and without capture, and rooks taken on their home squares.
+// en passant, promotions with and without capture, and rooks taken on their home squares; and
+// move_null_key the key of the null move (one of the positions has an en-passant square).
 TEST(MoveDo, MoveKeyIsTheKeyAfterTheMove) {
     struct Case {
         const char* fen;
@@ -476,6 +477,11 @@ TEST(MoveDo, MoveKeyIsTheKeyAfterTheMove) {
         std::unique_ptr<board_t> board(new board_t);
         std::memset(board.get(), 0, sizeof(board_t));
         board_from_fen(board.get(), c.fen, c.chess960);
+        undo_t null_undo;
+        const std::uint64_t null_key = move_null_key(board.get());
+        move_do_null(board.get(), &null_undo);
+        EXPECT_EQ(board->full_key, null_key) << c.fen << " null move";
+        move_undo_null(board.get(), &null_undo);
         list_t first;
         gen_legal_moves(&first, board.get());
         for (int i = 0; i < first.length; i++) {
