@@ -91,15 +91,39 @@ if [ "$perf_ok" = no ]; then
     # bench runs at a lower depth there to keep the run short.
     if command -v valgrind >/dev/null 2>&1; then
         echo "instructions counted by valgrind instead: bench 6, and perft 4 --bulk of the second reference position"
-        printf '%-16s %16s %16s\n' build "bench 6" "perft 4 bulk"
+        # In place of instructions per cycle: the same bench 6 run natively, its processor time
+        # (perf's task-clock, a software event, median of BENCH_RUNS runs) and the instructions
+        # per second that gives; and per cycle at the clock /proc/cpuinfo names, an estimate only,
+        # since a virtual machine may run its processor faster or slower than that.
+        mhz=$(awk -F: '/^cpu MHz/ {gsub(/ /, "", $2); print $2; exit}' /proc/cpuinfo 2>/dev/null || true)
+        printf '%-16s %16s %16s %10s %10s %12s\n' build "bench 6" "perft 4 bulk" "cpu ms" "Ginstr/s" \
+            "IPC@${mhz:-?}MHz"
         for b in $builds; do
             tool=$(dir_of $b)/osprel-tool
             count() {
                 valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file=/dev/null "$tool" "$@" 2>&1 >/dev/null |
                     awk '/I *refs:/ {gsub(/,/, "", $NF); print $NF}'
             }
-            printf '%-16s %16s %16s\n' "$b" "$(count bench 6)" \
-                "$(count perft 4 'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1' --bulk)"
+            bench_ins=$(count bench 6)
+            rm -f "$tmp/ms"
+            run=1
+            while [ "$run" -le "$runs" ] && command -v perf >/dev/null 2>&1; do
+                perf stat -x, -e task-clock -o "$tmp/tc" "$tool" bench 6 >/dev/null 2>&1 &&
+                    awk -F, '$3 ~ /^task-clock/ {print $1}' "$tmp/tc" >>"$tmp/ms"
+                run=$((run + 1))
+            done
+            ms=-
+            gips=-
+            ipc=-
+            if [ -s "$tmp/ms" ]; then
+                ms=$(median "$tmp/ms")
+                gips=$(awk -v i="$bench_ins" -v t="$ms" 'BEGIN { printf "%.3f", i / t / 1e6 }')
+                [ -n "$mhz" ] && ipc=$(awk -v i="$bench_ins" -v t="$ms" -v f="$mhz" \
+                    'BEGIN { printf "%.2f", i / (t / 1000 * f * 1e6) }')
+            fi
+            printf '%-16s %16s %16s %10s %10s %12s\n' "$b" "$bench_ins" \
+                "$(count perft 4 'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1' --bulk)" \
+                "$ms" "$gips" "$ipc"
         done
     fi
 fi
