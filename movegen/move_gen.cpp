@@ -348,13 +348,16 @@ void gen_captures(list_t* list, const board_t* board) {
         }
     }
 
-    // The pawns are walked only when one of them takes something or stands on its seventh rank.
+    // Only the pawns that take something or stand on their seventh rank have work here: an own
+    // pawn takes on the squares an enemy pawn would take on from there, read backwards.
     const int forward = PawnMoveInc[me];
     const bitboard_t pawns = board->piece_bits[WhitePawn12 + me];
     const bitboard_t seventh = me == White ? Rank1Bits << 48 : Rank1Bits << 8;
-    if ((pawn_set_attacks(pawns, me) & enemy) != 0 || (pawns & seventh) != 0) {
+    const bitboard_t busy = (pawn_set_attacks(enemy, colour_opp(me)) | seventh) & pawns;
+    if (busy != 0) {
         for (const int* p = board->pawn_list[me]; *p != NoSquare; p++) {
             const int from = *p;
+            if ((busy & square_bit(SquareTo64[from])) == 0) continue;
             const int ahead = from + forward;
             if ((contents[ahead - 1] & opp) != 0) put_pawn_move(&out, from, ahead - 1);
             if ((contents[ahead + 1] & opp) != 0) put_pawn_move(&out, from, ahead + 1);
