@@ -453,12 +453,35 @@ TEST(MoveDo, Chess960Castling) {
     }
 }
 
+// Plays every legal move plies deep, checking before each move that move_key names the key
+// move_do will give, and before the first that move_null_key names the null move's. Returns the
+// number of moves checked.
+long check_move_keys(board_t* board, int plies, const char* fen) {
+    if (plies == 0) return 0;
+    undo_t undo;
+    const std::uint64_t null_key = move_null_key(board);
+    move_do_null(board, &undo);
+    EXPECT_EQ(board->full_key, null_key) << fen << " null move";
+    move_undo_null(board, &undo);
+    list_t list;
+    gen_legal_moves(&list, board);
+    long checked = 0;
+    for (int i = 0; i < list.length; i++) {
+        const int move = list.moves[i];
+        const std::uint64_t key = move_key(board, move);
+        move_do(board, move, &undo);
+        EXPECT_EQ(board->full_key, key) << fen << " move " << move << " at depth " << plies;
+        checked += 1 + check_move_keys(board, plies - 1, fen);
+        move_undo(board, move, &undo);
+    }
+    return checked;
+}
+
 }  // namespace
 
-// move_key names the key move_do will give, for every legal move two plies deep from positions
-// with castling on both wings (standard and Chess960, the king landing on its rook's square),
-// en passant, promotions with and without capture, and rooks taken on their home squares; and
-// move_null_key the key of the null move (one of the positions has an en-passant square).
+// Two plies from positions with castling on both wings (standard and Chess960, the king landing
+// on its rook's square), en passant, promotions with and without capture, and rooks taken on
+// their home squares.
 TEST(MoveDo, MoveKeyIsTheKeyAfterTheMove) {
     struct Case {
         const char* fen;
@@ -477,32 +500,7 @@ TEST(MoveDo, MoveKeyIsTheKeyAfterTheMove) {
         std::unique_ptr<board_t> board(new board_t);
         std::memset(board.get(), 0, sizeof(board_t));
         board_from_fen(board.get(), c.fen, c.chess960);
-        undo_t null_undo;
-        const std::uint64_t null_key = move_null_key(board.get());
-        move_do_null(board.get(), &null_undo);
-        EXPECT_EQ(board->full_key, null_key) << c.fen << " null move";
-        move_undo_null(board.get(), &null_undo);
-        list_t first;
-        gen_legal_moves(&first, board.get());
-        for (int i = 0; i < first.length; i++) {
-            undo_t undo;
-            const int move = first.moves[i];
-            const std::uint64_t expected = move_key(board.get(), move);
-            move_do(board.get(), move, &undo);
-            ASSERT_EQ(board->full_key, expected) << c.fen << " " << move;
-            list_t second;
-            gen_legal_moves(&second, board.get());
-            for (int j = 0; j < second.length; j++) {
-                undo_t inner;
-                const int reply = second.moves[j];
-                const std::uint64_t key = move_key(board.get(), reply);
-                move_do(board.get(), reply, &inner);
-                EXPECT_EQ(board->full_key, key) << c.fen << " after a move, " << reply;
-                move_undo(board.get(), reply, &inner);
-                checked++;
-            }
-            move_undo(board.get(), move, &undo);
-        }
+        checked += check_move_keys(board.get(), 2, c.fen);
     }
     EXPECT_GT(checked, 3000);
 }
