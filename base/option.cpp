@@ -68,12 +68,17 @@ option_t* option_find(const char* name) {
     return nullptr;
 }
 
+namespace {
+
+// The same letters in the same case (option_find ignores case).
 bool same_text(const char* a, const char* b) {
     for (; *a == *b; a++, b++) {
         if (*a == '\0') return true;
     }
     return false;
 }
+
+}  // namespace
 
 // The engine's own lookups come at every go, each with a name spelt exactly as the table spells
 // it and most often from the same text: the option last found for a text at that address is

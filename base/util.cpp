@@ -95,10 +95,6 @@ void* my_malloc_large(std::size_t size) {
     return my_malloc(size);
 }
 
-void my_free_large(void* memory) {
-    std::free(memory);
-}
-
 bool my_string_equal(const char* a, const char* b) {
     for (;; a++, b++) {
         int ca = std::tolower(static_cast<unsigned char>(*a));

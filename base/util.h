@@ -45,9 +45,8 @@ void* my_realloc(void* memory, std::size_t size);
 void my_free(void* memory);
 // A block for a large table that is read at random (the transposition table): on Linux it starts
 // on a 2 MB boundary and asks the kernel for huge pages, so that a probe seldom misses the
-// processor's address cache as well as its data cache. Freed with my_free_large only.
+// processor's address cache as well as its data cache. Freed with my_free.
 void* my_malloc_large(std::size_t size);
-void my_free_large(void* memory);
 
 // True when both texts have the same length and the same letters, ignoring case.
 bool my_string_equal(const char* a, const char* b);

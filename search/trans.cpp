@@ -149,7 +149,7 @@ void trans_alloc(trans* table) {
 }
 
 void trans_free(trans* table) {
-    my_free_large(table->slots);
+    my_free(table->slots);
     table->slots = nullptr;
     table->slot_count = 0;
     table->index_mask = 0;
