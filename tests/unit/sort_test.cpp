@@ -169,6 +169,38 @@ TEST_F(SortTest, QuietMovesCarryTheirHistoryRatio) {
     }
 }
 
+// The search's history tests compare without dividing; they must agree with the value itself at
+// every limit around it, for ratios that divide evenly (2/4 = 8192) and ones that do not (2/3),
+// and for the moves the history does not judge (HistoryCertain).
+TEST_F(SortTest, HistoryBelowAgreesWithTheValue) {
+    position p(Mixed);
+    const int e1d2 = p.move("e1d2");
+    const int e1f2 = p.move("e1f2");
+    history_good(&Memory, e1d2, &p.board);  // 2 / 2
+    history_bad(&Memory, e1d2, &p.board);   // 2 / 3
+    history_bad(&Memory, e1f2, &p.board);   // 1 / 2
+    history_good(&Memory, e1f2, &p.board);  // 2 / 3
+    history_bad(&Memory, e1f2, &p.board);   // 2 / 4
+    sort_t sort;
+    sort_init(&sort, &Memory, &p.board, &p.attack, 3, 5, NoMove);
+    int seen = 0;
+    for (int move; (move = sort_next(&sort)) != NoMove;) {
+        const int value = sort_history_value(&sort);
+        if (move == e1d2) {
+            EXPECT_EQ(value, 16384 * 2 / 3);
+        }
+        if (move == e1f2) {
+            EXPECT_EQ(value, 16384 * 2 / 4);
+        }
+        seen += move == e1d2 || move == e1f2;
+        for (int limit : {0, 1, value - 1, value, value + 1, 8192, 16384, 16385}) {
+            EXPECT_EQ(sort_history_below(&sort, limit), value < limit)
+                << p.text(move) << " value " << value << " limit " << limit;
+        }
+    }
+    EXPECT_EQ(seen, 2);
+}
+
 TEST_F(SortTest, EvasionsInNoteOrder) {
     position p(Checked);
     const int ply = 6;
