@@ -109,19 +109,23 @@ int search_quiescence(search_thread_t* thread, board_t* board, int alpha, int be
     std::uint16_t child_pv[HeightLimit];
     undo_t undo;
 
-    for (int move = sort_next_qs(&sort); move != NoMove; move = sort_next_qs(&sort)) {
+    for (int move = sort_next_qs_candidate(&sort); move != NoMove;
+         move = sort_next_qs_candidate(&sort)) {
         // The cheap bound first: the check and exemption tests only matter for a move that the
-        // bound would prune.
+        // bound would prune. A pruned move still counts as the best score so far when it is
+        // legal and passes the iterator's test; one no better than the best needs neither (the
+        // captures come most valuable victim first, so after the first pruned one most do not).
         if (set.delta_on && !no_delta) {
             const int value = delta_value(move, board, delta_base);
             if (value <= alpha_now && !delta_exempt(move, board) && !move_is_check(move, board)) {
-                if (value > best) {
+                if (value > best && sort_qs_passes(&sort, move)) {
                     pv[0] = NoMove;
                     best = value;
                 }
                 continue;
             }
         }
+        if (!sort_qs_passes(&sort, move)) continue;
 
         move_do(board, move, &undo);
         const int value = -search_quiescence(thread, board, -beta, -alpha_now, effective_depth - 1,

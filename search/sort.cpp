@@ -315,24 +315,32 @@ void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool che
     sort->next_index = 0;
 }
 
-int sort_next_qs(sort_t* sort) {
-    board_t* board = sort->position;
+int sort_next_qs_candidate(sort_t* sort) {
     for (;;) {
-        while (sort->next_index < sort->current.length) {
-            int move = sort->current.moves[sort->next_index++];
-            switch (sort->screen) {
-                case ScreenQsCapture:
-                    if (tactical_is_bad(move, board)) continue;
-                    break;
-                case ScreenQsCheck:
-                    if (see_is_losing(move, board)) continue;
-                    break;
-                default:  // ScreenQsEvasion
-                    break;
-            }
-            if (pseudo_is_legal(move, board)) return move;
-        }
+        if (sort->next_index < sort->current.length) return sort->current.moves[sort->next_index++];
         if (!sort_stage_qs(sort)) return NoMove;
+    }
+}
+
+bool sort_qs_passes(const sort_t* sort, int move) {
+    board_t* board = sort->position;
+    switch (sort->screen) {
+        case ScreenQsCapture:
+            if (tactical_is_bad(move, board)) return false;
+            break;
+        case ScreenQsCheck:
+            if (see_is_losing(move, board)) return false;
+            break;
+        default:  // ScreenQsEvasion
+            break;
+    }
+    return pseudo_is_legal(move, board);
+}
+
+int sort_next_qs(sort_t* sort) {
+    for (;;) {
+        const int move = sort_next_qs_candidate(sort);
+        if (move == NoMove || sort_qs_passes(sort, move)) return move;
     }
 }
 

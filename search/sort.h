@@ -119,6 +119,11 @@ inline bool sort_history_below(const sort_t* sort, int limit) {
 // material, followed, when checks is true, by the quiet checks that do not lose material.
 void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool checks);
 int sort_next_qs(sort_t* sort);
+// sort_next_qs in two steps, for a caller with a cheaper test of its own that may drop a move
+// before the iterator's: the next move of the sequence as it stands, or NoMove at the end, and
+// whether it passes the test sort_next_qs would have put it to (call it before the next move).
+int sort_next_qs_candidate(sort_t* sort);
+bool sort_qs_passes(const sort_t* sort, int move);
 
 // Writes an ordering score into every entry of a ready list (root moves, evasions), to be sorted
 // with list_sort. A list of fewer than two moves is left alone.
