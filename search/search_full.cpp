@@ -268,6 +268,8 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
 
     {
         sort_init(&sort, &thread->memory, board, &attack, depth, height, hash_move);
+        // A quiet move that the futility or history test drops needs no legality test.
+        sort.quiets_unchecked = true;
         const bool single_reply = in_check && sort.current.length == 1;
         int alpha_now = alpha;
         bool futility_known = false;
@@ -294,7 +296,7 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
                     futility_known = true;
                 }
                 if (futility_value <= alpha_now) {
-                    if (futility_value > best) {
+                    if (futility_value > best && sort_quiet_is_legal(&sort, move)) {
                         pv[0] = NoMove;
                         best = futility_value;
                     }
@@ -308,6 +310,7 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
                 const int even_depth = depth + depth % 2;
                 if (sort_history_below(&sort, (2 * set.history_limit) / even_depth)) continue;
             }
+            if (!sort_quiet_is_legal(&sort, move)) continue;
 
             // History reduction: late quiet moves with a poor record are searched shallower and
             // searched again at full depth only if they beat alpha.

@@ -239,6 +239,7 @@ void sort_init(sort_t* sort, sort_memory_t* memory, board_t* board, const attack
     sort->killer_c = rows && height >= 3 ? memory->killers[height - 2][0] : NoMove;
     sort->killer_d = rows && height >= 3 ? memory->killers[height - 2][1] : NoMove;
     sort->quiet_slot = -1;
+    sort->quiets_unchecked = false;
     sort->set_aside.length = 0;
     if (attack->checker_count > 0) {
         gen_legal_evasions(&sort->current, board, attack);
@@ -284,7 +285,7 @@ int sort_next(sort_t* sort) {
                 }
                 case ScreenQuiet:
                     if (move == sort->hash_move || is_killer(sort, move)) continue;
-                    if (!pseudo_is_legal(move, board)) continue;
+                    if (!sort->quiets_unchecked && !pseudo_is_legal(move, board)) continue;
                     sort->quiet_slot = history_slot(move, board);
                     return move;
                 default:  // ScreenLosingCapture, and any screen that only asks for legality
@@ -302,6 +303,7 @@ void sort_init_qs(sort_t* sort, board_t* board, const attack_t* attack, bool che
     sort->hash_move = NoMove;
     sort->killer_a = sort->killer_b = sort->killer_c = sort->killer_d = NoMove;
     sort->quiet_slot = -1;
+    sort->quiets_unchecked = false;
     sort->position = board;
     sort->checkers = attack;
     if (attack->checker_count > 0) {

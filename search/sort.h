@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "board/list.h"
 #include "board/pv.h"
+#include "movegen/move_legal.h"
 
 // What an iterator does when its current list runs out: the codes stored in StageSequence.
 enum : int {
@@ -80,6 +81,10 @@ struct sort_t {
     int screen;         // test for the moves of current
     int next_index;     // next position in current
     int quiet_slot;     // history index of the last quiet move handed out; -1 for other moves
+    // Set by the caller after sort_init: the quiet moves of the quiet stage come out before
+    // their legality test, which the caller then asks for with sort_quiet_is_legal (a move it
+    // drops first needs none).
+    bool quiets_unchecked;
     board_t* position;  // only read; legality tests may play and take back a move
     const attack_t* checkers;
     list_t current;
@@ -96,6 +101,12 @@ void sort_init(sort_t* sort, sort_memory_t* memory, board_t* board, const attack
                int depth_left, int height, int hash_move);
 // The next legal move, or NoMove when there is none left.
 int sort_next(sort_t* sort);
+
+// Whether the move sort_next handed out last is legal, for a caller that set quiets_unchecked:
+// every move but the quiet stage's has passed its test already.
+inline bool sort_quiet_is_legal(const sort_t* sort, int move) {
+    return sort->quiet_slot < 0 || pseudo_is_legal(move, sort->position);
+}
 
 // The history value of the last move handed out: 0..16384, how often that quiet move proved
 // good when it was searched, and HistoryCertain for every other move. Read it before the move

@@ -136,6 +136,44 @@ TEST_F(SortTest, FullWidthStagesInOrder) {
     }
 }
 
+// With the quiet moves' legality left to the caller, the moves that pass sort_quiet_is_legal
+// are the usual sequence, in its order; the ones that fail are quiet moves that leave the king
+// attacked (the pinned rook's, the king's onto attacked squares).
+TEST_F(SortTest, QuietsUncheckedLeaveTheLegalityToTheCaller) {
+    struct row {
+        const char* fen;
+        bool some_illegal;
+    };
+    const row rows[] = {
+        {Mixed, false},
+        // The rook d2 is pinned by the bishop b4, and the rook f8 guards f1 and f2.
+        {"4kr2/8/8/8/1b6/8/3R4/4K2R w K - 0 1", true},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.fen);
+        position p(r.fen);
+        sort_t sort;
+        sort_init(&sort, &Memory, &p.board, &p.attack, 5, 4, NoMove);
+        const std::vector<int> usual = draw_all(&sort).moves;
+        sort_init(&sort, &Memory, &p.board, &p.attack, 5, 4, NoMove);
+        sort.quiets_unchecked = true;
+        std::vector<int> passed;
+        int failed = 0;
+        for (int move; (move = sort_next(&sort)) != NoMove;) {
+            if (sort_quiet_is_legal(&sort, move)) {
+                passed.push_back(move);
+                continue;
+            }
+            failed++;
+            EXPECT_FALSE(move_is_tactical(move, &p.board)) << p.text(move);
+            EXPECT_FALSE(pseudo_is_legal(move, &p.board)) << p.text(move);
+        }
+        EXPECT_EQ(p.texts(passed), p.texts(usual));
+        EXPECT_EQ(failed > 0, r.some_illegal);
+    }
+}
+
 TEST_F(SortTest, NoKillersFromTwoPliesBackNearTheRoot) {
     position p(Mixed);
     set_killers(0, p.move("e1f2"), NoMove);
