@@ -316,7 +316,8 @@ void eval_pieces(const eval_state_t* st, int mo[2], int me[2]) {
     for (int colour = 0; colour < 2; colour++) {
         const int opp = colour ^ 1;
         const int opp_king = king_square(board, opp);
-        mo[colour] = me[colour] = 0;
+        int op = 0;
+        int eg = 0;
         // A man's moves are the squares it reaches that hold no man of its own (an empty
         // square or an enemy man, the king too): one population count of a set where the
         // processor has the instruction, else a walk that adds up MoveCountUnit.
@@ -326,85 +327,92 @@ void eval_pieces(const eval_state_t* st, int mo[2], int me[2]) {
 #else
         const int* unit = MoveCountUnit[colour];
 #endif
+        // A rook or queen on the seventh rank with enemy pawns on their second rank or the enemy
+        // king on the eighth.
+        const bool seventh_counts = (st->pawn.side_flags[opp] & SecondRankPawnFlag) != 0 ||
+                                    own_rank(opp_king, colour) == Rank8;
 
-        for (const int* p = board->piece_list[colour] + 1; *p != NoSquare; p++) {
-            const int from = *p;
-            const int piece = board->contents[from];
-
-            if ((piece & KnightBit) != 0) {
-#if defined(__POPCNT__)
-                const int n = bit_count(KnightBits[SquareTo64[from]] & not_own);
-#else
-                int n = 0;
-#pragma GCC unroll 8
-                for (int i = 0; i < 8; i++) n += unit[board->contents[from + KnightInc[i]]];
-#endif
-                mo[colour] += 4 * n - 16;
-                me[colour] += 4 * n - 16;
-                // An outpost supported by a pawn from behind; twice when both pawns
-                // support it.
-                const int pawn = PawnMake[colour];
-                const int back = -PawnMoveInc[colour];
-                const int bonus = KnightOutpost[colour][SquareTo64[from]];
-                if (board->contents[from + back - 1] == pawn) mo[colour] += bonus;
-                if (board->contents[from + back + 1] == pawn) mo[colour] += bonus;
-            } else if ((piece & QueenBits) == BishopBit) {
-#if defined(__POPCNT__)
-                const int m = bit_count(bishop_attacks(SquareTo64[from], occupied) & not_own) - 6;
-#else
-                int m = -6;
-#pragma GCC unroll 8
-                for (int i = 0; i < 4; i++) m += slide_count(board, unit, from, BishopInc[i]);
-#endif
-                mo[colour] += 5 * m;
-                me[colour] += 5 * m;
-            } else if ((piece & QueenBits) == RookBit) {
-#if defined(__POPCNT__)
-                const int m = bit_count(rook_attacks(SquareTo64[from], occupied) & not_own) - 7;
-#else
-                int m = -7;
-#pragma GCC unroll 8
-                for (int i = 0; i < 4; i++) m += slide_count(board, unit, from, RookInc[i]);
-#endif
-                const int file = from & 15;
-                if (board->pawn_ranks[colour][file] != 0) {
-                    mo[colour] += 2 * m - 10;
-                    me[colour] += 4 * m - 10;
-                } else {
-                    mo[colour] += 2 * m;
-                    me[colour] += 4 * m;
-                    if (board->pawn_ranks[opp][file] == 0) {  // a fully open file
-                        mo[colour] += 10;
-                        me[colour] += 10;
-                    }
-                    if ((st->material.side_flags[opp] & KingDangerFlag) != 0) {
-                        const int gap = std::abs(file - (opp_king & 15));
-                        if (gap == 0) {
-                            mo[colour] += 20;
-                        } else if (gap == 1) {
-                            mo[colour] += 10;
-                        }
-                    }
-                }
-                if (own_rank(from, colour) == Rank7 &&
-                    ((st->pawn.side_flags[opp] & SecondRankPawnFlag) != 0 ||
-                     own_rank(opp_king, colour) == Rank8)) {
-                    mo[colour] += 20;
-                    me[colour] += 40;
-                }
-            } else if ((piece & QueenBits) == QueenBits) {
-                const int t = 10 - std::abs((from >> 4) - (opp_king >> 4)) -
-                              std::abs((from & 15) - (opp_king & 15));
-                mo[colour] += t;
-                me[colour] += t;
-                if (own_rank(from, colour) == Rank7 &&
-                    ((st->pawn.side_flags[opp] & SecondRankPawnFlag) != 0 ||
-                     own_rank(opp_king, colour) == Rank8)) {
-                    mo[colour] += 10;
-                    me[colour] += 20;
-                }
+        // The piece list holds the king, then the queens, rooks, bishops and knights, and
+        // kind_count says how many of each: a loop per kind, without asking each man's kind.
+        const int* man = board->piece_list[colour] + 1;
+        const int* counts = board->kind_count;
+        for (const int* end = man + counts[WhiteQueen12 + colour]; man != end; man++) {
+            const int from = *man;
+            const int t = 10 - std::abs((from >> 4) - (opp_king >> 4)) -
+                          std::abs((from & 15) - (opp_king & 15));
+            op += t;
+            eg += t;
+            if (own_rank(from, colour) == Rank7 && seventh_counts) {
+                op += 10;
+                eg += 20;
             }
         }
+        for (const int* end = man + counts[WhiteRook12 + colour]; man != end; man++) {
+            const int from = *man;
+#if defined(__POPCNT__)
+            const int m = bit_count(rook_attacks(SquareTo64[from], occupied) & not_own) - 7;
+#else
+            int m = -7;
+#pragma GCC unroll 8
+            for (int i = 0; i < 4; i++) m += slide_count(board, unit, from, RookInc[i]);
+#endif
+            const int file = from & 15;
+            if (board->pawn_ranks[colour][file] != 0) {
+                op += 2 * m - 10;
+                eg += 4 * m - 10;
+            } else {
+                op += 2 * m;
+                eg += 4 * m;
+                if (board->pawn_ranks[opp][file] == 0) {  // a fully open file
+                    op += 10;
+                    eg += 10;
+                }
+                if ((st->material.side_flags[opp] & KingDangerFlag) != 0) {
+                    const int gap = std::abs(file - (opp_king & 15));
+                    if (gap == 0) {
+                        op += 20;
+                    } else if (gap == 1) {
+                        op += 10;
+                    }
+                }
+            }
+            if (own_rank(from, colour) == Rank7 && seventh_counts) {
+                op += 20;
+                eg += 40;
+            }
+        }
+        for (const int* end = man + counts[WhiteBishop12 + colour]; man != end; man++) {
+            const int from = *man;
+#if defined(__POPCNT__)
+            const int m = bit_count(bishop_attacks(SquareTo64[from], occupied) & not_own) - 6;
+#else
+            int m = -6;
+#pragma GCC unroll 8
+            for (int i = 0; i < 4; i++) m += slide_count(board, unit, from, BishopInc[i]);
+#endif
+            op += 5 * m;
+            eg += 5 * m;
+        }
+        const int pawn = PawnMake[colour];
+        const int back = -PawnMoveInc[colour];
+        for (const int* end = man + counts[WhiteKnight12 + colour]; man != end; man++) {
+            const int from = *man;
+#if defined(__POPCNT__)
+            const int n = bit_count(KnightBits[SquareTo64[from]] & not_own);
+#else
+            int n = 0;
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; i++) n += unit[board->contents[from + KnightInc[i]]];
+#endif
+            op += 4 * n - 16;
+            eg += 4 * n - 16;
+            // An outpost supported by a pawn from behind; twice when both pawns support it.
+            const int bonus = KnightOutpost[colour][SquareTo64[from]];
+            if (board->contents[from + back - 1] == pawn) op += bonus;
+            if (board->contents[from + back + 1] == pawn) op += bonus;
+        }
+        mo[colour] = op;
+        me[colour] = eg;
     }
 }
 

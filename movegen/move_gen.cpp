@@ -315,37 +315,36 @@ void gen_captures(list_t* list, const board_t* board) {
     const bitboard_t occupied = board->colour_bits[me] | enemy;
     writer_t out = writer_open(list);
 
-    for (const int* p = board->piece_list[me]; *p != NoSquare; p++) {
-        const int from = *p;
-        const int from64 = SquareTo64[from];
-        switch (contents[from] & ~3) {
-            case KindKnight:
-                put_step_targets(&out, from64, KnightBits[from64] & enemy);
-                break;
-            case KindBishop:
-                if ((BishopRayBits[from64] & enemy) != 0) {
-                    put_slide_targets(&out, from64, bishop_attacks(from64, occupied) & enemy);
-                }
-                break;
-            case KindRook:
-                if ((RookRayBits[from64] & enemy) != 0) {
-                    put_slide_targets(&out, from64, rook_attacks(from64, occupied) & enemy);
-                }
-                break;
-            case KindQueen:
-                if (((BishopRayBits[from64] | RookRayBits[from64]) & enemy) != 0) {
-                    put_slide_targets(
-                        &out, from64,
-                        (bishop_attacks(from64, occupied) | rook_attacks(from64, occupied)) &
-                            enemy);
-                }
-                break;
-            case KindKing:
-                put_step_targets(&out, from64, KingBits[from64] & enemy);
-                break;
-            default:
-                break;
+    // The piece list holds the king, then the queens, rooks, bishops and knights, and kind_count
+    // says how many of each: a loop per kind walks the list in its order without asking each
+    // man's kind.
+    const int* man = board->piece_list[me];
+    const int* counts = board->kind_count;
+    put_step_targets(&out, SquareTo64[*man], KingBits[SquareTo64[*man]] & enemy);
+    man++;
+    for (const int* end = man + counts[WhiteQueen12 + me]; man != end; man++) {
+        const int from64 = SquareTo64[*man];
+        if (((BishopRayBits[from64] | RookRayBits[from64]) & enemy) != 0) {
+            put_slide_targets(
+                &out, from64,
+                (bishop_attacks(from64, occupied) | rook_attacks(from64, occupied)) & enemy);
         }
+    }
+    for (const int* end = man + counts[WhiteRook12 + me]; man != end; man++) {
+        const int from64 = SquareTo64[*man];
+        if ((RookRayBits[from64] & enemy) != 0) {
+            put_slide_targets(&out, from64, rook_attacks(from64, occupied) & enemy);
+        }
+    }
+    for (const int* end = man + counts[WhiteBishop12 + me]; man != end; man++) {
+        const int from64 = SquareTo64[*man];
+        if ((BishopRayBits[from64] & enemy) != 0) {
+            put_slide_targets(&out, from64, bishop_attacks(from64, occupied) & enemy);
+        }
+    }
+    for (const int* end = man + counts[WhiteKnight12 + me]; man != end; man++) {
+        const int from64 = SquareTo64[*man];
+        put_step_targets(&out, from64, KnightBits[from64] & enemy);
     }
 
     // Only the pawns that take something or stand on their seventh rank have work here: an own
@@ -376,27 +375,21 @@ void gen_quiet_moves(list_t* list, const board_t* board) {
     const int* contents = board->contents;
     writer_t out = writer_open(list);
 
-    for (const int* p = board->piece_list[me]; *p != NoSquare; p++) {
-        const int from = *p;
-        switch (contents[from] & ~3) {
-            case KindKnight:
-                add_step_quiets(&out, board, from, KnightInc);
-                break;
-            case KindBishop:
-                add_slide_quiets(&out, board, from, BishopInc);
-                break;
-            case KindRook:
-                add_slide_quiets(&out, board, from, RookInc);
-                break;
-            case KindQueen:
-                add_slide_quiets(&out, board, from, QueenInc);
-                break;
-            case KindKing:
-                add_step_quiets(&out, board, from, KingInc);
-                break;
-            default:
-                break;
-        }
+    // By kind, in the piece list's order (as in gen_captures).
+    const int* man = board->piece_list[me];
+    const int* counts = board->kind_count;
+    add_step_quiets(&out, board, *man++, KingInc);
+    for (const int* end = man + counts[WhiteQueen12 + me]; man != end; man++) {
+        add_slide_quiets(&out, board, *man, QueenInc);
+    }
+    for (const int* end = man + counts[WhiteRook12 + me]; man != end; man++) {
+        add_slide_quiets(&out, board, *man, RookInc);
+    }
+    for (const int* end = man + counts[WhiteBishop12 + me]; man != end; man++) {
+        add_slide_quiets(&out, board, *man, BishopInc);
+    }
+    for (const int* end = man + counts[WhiteKnight12 + me]; man != end; man++) {
+        add_step_quiets(&out, board, *man, KnightInc);
     }
 
     const int forward = PawnMoveInc[me];
