@@ -14,13 +14,6 @@
 
 namespace {
 
-// Piece kinds: the piece code without its colour bits.
-constexpr int KindKnight = KnightBit;
-constexpr int KindBishop = BishopBit;
-constexpr int KindRook = RookBit;
-constexpr int KindQueen = BishopBit | RookBit;
-constexpr int KindKing = KingBit;
-
 // The generators append through a writer that keeps the list's length in a local. The length and
 // the board's squares are both ints, so appending with list_add would make the compiler store the
 // length and read it back around every square it looks at; the writer's length stays in a
