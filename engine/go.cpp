@@ -26,14 +26,18 @@ namespace {
 // control (or over an assumed horizon of 30 moves).
 constexpr double ReserveFactor = 0.95;
 constexpr double ReserveSeconds = 1.0;
+// On a short clock the fixed second would be all the time there is: the fixed part of the reserve
+// is never more than this share of the clock, so that a clock of 1 s still leaves 0.85 s to
+// spread over the moves. From 10 s on the share is a second or more and the second stands.
+constexpr double ReserveShare = 0.1;
 constexpr int MovesHorizon = 30;
 constexpr double PonderBonus = 1.25;  // pondering recovers time on the opponent's clock
 constexpr double HardShare = 0.5;     // the hard limit may take half of the time in hand
 constexpr double MoveTimeSoftFactor = 5.0;
 // The increment rule: a move may spend most of the increment that comes back with it, but never
-// more than the clock holds less the move overhead and this margin (a poll and the reply). Inside
-// the reserve these shares shrink with what is left of it: the time a reply takes on its way
-// (pipes, the interface, a busy machine) comes off the clock too, and a move that spent the
+// more than the clock holds less the move overhead and this margin (a poll and the reply). Below
+// a second on the clock these shares shrink with what is left of it: the time a reply takes on its
+// way (pipes, the interface, a busy machine) comes off the clock too, and a move that spent the
 // whole increment would let that drain the clock to a forfeit; with less spent, the clock
 // settles where the increment pays for both.
 constexpr double IncrementSoftShare = 0.75;
@@ -165,6 +169,7 @@ void go_read_words(const char* line, go_command_t* command) {
     command->nodes = -1;
     command->perft = -1;
     command->infinite = command->ponder = false;
+    command->timed = false;
     command->searchmove_count = -1;
     bool in_searchmoves = false;
 
@@ -209,6 +214,7 @@ void go_read_words(const char* line, go_command_t* command) {
         in_searchmoves = false;
         word_t value;
         if (!next_word(&p, &value)) my_fatal("parse_go(): missing argument\n");
+        if (kind <= 4) command->timed = true;
         switch (kind) {
             case 0:
                 command->wtime = read_seconds(value);
@@ -254,6 +260,7 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
     // A node limit of 0 or less (or a number that does not read) is none.
     limits->nodes_capped = command->nodes > 0;
     limits->node_cap = limits->nodes_capped ? command->nodes : 0;
+    limits->no_clock = false;
 
     // Depth: the option, when set, overrides the command; a mate in n needs 2n - 1 plies.
     int depth = command->depth;
@@ -284,6 +291,14 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
     double movetime = command->movetime;
     if (option_get_int("Search Time") > 0) movetime = option_get_int("Search Time");
 
+    // A line with a clock, an increment or a move time asks for a timed search even when none
+    // of them gives the side to move any time (an interface sends only one side's clock, or a
+    // negative clock once a flag has fallen): that is an empty clock, not a search until stop.
+    if (command->timed && movetime < 0.0 && time < 0.0) {
+        time = 0.0;
+        limits->no_clock = true;
+    }
+
     if (movetime >= 0.0) {
         // A fixed time per move: use all of it unless a depth limit or a mate ends the search.
         limits->clock_capped = true;
@@ -292,15 +307,15 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
     } else if (time >= 0.0) {
         limits->clock_capped = true;
         // Most of the increment, within the clock less the safety margin: the rule below holds
-        // back a whole second and would otherwise give nothing on a low clock, however large
-        // the increment.
+        // back up to a whole second and would otherwise give little on a low clock, however
+        // large the increment.
         double usable = time - ClockSafetySeconds;  // the overhead is already gone
         if (usable < 0.0) usable = 0.0;
         const double kept = std::min(1.0, usable / ReserveSeconds);
         const double inc_soft = std::min(IncrementSoftShare * kept * inc, usable);
         const double inc_hard = std::min(IncrementHardShare * kept * inc, usable);
 
-        time = time * ReserveFactor - ReserveSeconds;
+        time = time * ReserveFactor - std::min(ReserveSeconds, ReserveShare * time);
         if (time < 0.0) time = 0.0;
         double total = time + inc * (moves - 1);
         double alloc = total / moves;
@@ -309,7 +324,12 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
         double hard =
             limits->soft_limit > total * HardShare ? limits->soft_limit : total * HardShare;
         limits->hard_limit = time < hard ? time : hard;
-        // Where the rule gives more, it stands.
+        // On a clock of a few tenths of a second the share above leaves too little for the
+        // reply to arrive in time: neither limit goes past the clock less the safety margin
+        // (on a clock of a second or more the rule always stays well inside it).
+        if (limits->soft_limit > usable) limits->soft_limit = usable;
+        if (limits->hard_limit > usable) limits->hard_limit = usable;
+        // Where the increment rule gives more, it stands.
         if (inc_soft > limits->soft_limit) limits->soft_limit = inc_soft;
         if (inc_hard > limits->hard_limit) limits->hard_limit = inc_hard;
     }
@@ -353,6 +373,9 @@ void parse_go(const char* line) {
     search_clear();
     go_limits_t limits;
     go_limits(&command, SearchInput.root_board.side_to_move, &limits);
+    if (limits.no_clock) {
+        send("info string no time on the clock of the side to move: searching as with 0 ms left");
+    }
     SearchInput.until_stop = limits.until_stop;
     SearchInput.depth_capped = limits.depth_capped;
     SearchInput.depth_cap = limits.depth_cap;

@@ -20,6 +20,7 @@ struct go_command_t {
     int perft;           // perft depth: count the move tree instead of searching
     bool infinite;
     bool ponder;
+    bool timed;  // the line names a clock, an increment or a move time, whatever its value
     // The words after searchmoves up to the next go word, as written (longer words are cut and
     // so never name a move); searchmove_count is -1 without the word.
     int searchmove_count;
@@ -36,6 +37,9 @@ struct go_limits_t {
     double hard_limit;  // seconds: the search is cut off here
     bool nodes_capped;  // a node limit applies
     std::int64_t node_cap;
+    // The line is timed but holds no usable time for the side to move (its clock absent or
+    // negative, the move time negative): the search runs as on an empty clock.
+    bool no_clock;
 };
 
 // Splits the line into blank-separated words and reads the known ones; unknown words are
@@ -44,7 +48,9 @@ struct go_limits_t {
 void go_read_words(const char* line, go_command_t* command);
 
 // Computes the limits for the side to move (0 white, 1 black) from the command and the options
-// "Search Depth", "Search Time" and "Ponder".
+// "Search Depth", "Search Time", "Ponder" and "Move Overhead". A timed line without a usable
+// time for the mover (only the opponent's clock, only increments, a negative clock or move
+// time) counts as an empty clock: the shortest search that still gives a move.
 void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limits);
 
 // The go command. With perft N it prints each root move's leaf count N plies deep, a blank line

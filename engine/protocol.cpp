@@ -264,6 +264,11 @@ void report_result() {
     trans_stats(Trans);
 
     const best_line_t* best = &search_main_thread()->best[0];
+    // No legal move (mate or stalemate): "(none)", which interfaces read as no move at all.
+    if (best->line_move == NoMove) {
+        send("bestmove (none)");
+        return;
+    }
     char move_text[8];
     move_to_string(best->line_move, move_text, sizeof move_text);
     if (best->line_pv[0] == best->line_move && best->line_pv[0] != NoMove &&

@@ -6,6 +6,7 @@
 
 #include "base/io.h"
 #include "base/option.h"
+#include "board/attack.h"
 #include "board/list.h"
 #include "board/move.h"
 #include "board/pv.h"
@@ -66,6 +67,19 @@ void print_row(int index, int bound) {
              index + 1, row.shown_depth, row.shown_seldepth, row.shown_mate, wdl_text, bound_text,
              row.shown_time_ms, static_cast<long long>(row.shown_nodes), row.shown_pv);
     }
+}
+
+// The one line of a search in a position without a legal move: mated or stalemated.
+void report_game_over(const board_t* board) {
+    attack_t attack;
+    attack_set(&attack, board);
+    const bool mated = attack.checker_count != 0;
+    char wdl_text[40] = "";
+    if (SearchSettings.show_wdl) {
+        std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", 0, mated ? 0 : 1000,
+                      mated ? 1000 : 0);
+    }
+    send("info depth 0 score %s%s", mated ? "mate 0" : "cp 0", wdl_text);
 }
 
 // The stop rules checked after every completed root search; each may raise should_stop.
@@ -307,8 +321,10 @@ void search() {
         in.depth_cap = 4;
     }
     // Without a legal move last_line is -1: the set-up below still opens a new table generation
-    // (so the report's hashfull figure speaks of this search), but no line is searched or
-    // printed and the main thread's best line keeps its NoMove.
+    // (so the report's hashfull figure speaks of this search), but no line is searched and the
+    // main thread's best line keeps its NoMove. The game is over: one line gives its result,
+    // mated (mate 0) or stalemated (a draw), as interfaces read a finished game's score.
+    if (in.root_moves.length == 0) report_game_over(&in.root_board);
 
     search_thread_t* main = search_main_thread();
     main->cache = eval_engine_cache();

@@ -28,12 +28,13 @@ export const OPENINGS = [
 const MAX_PLIES = 600;
 
 // The time limits our engine computes from a clock, for the time report: the move overhead off
-// the clock, then a soft target of the clock spread over 30 moves and a hard limit of half the
-// clock plus increments, or most of the increment when that is more and the clock holds it
-// (inside the one-second reserve, in proportion to what is left of it).
+// the clock, a reserve of 5% and a second (at most a tenth of the clock), then a soft target of
+// the clock spread over 30 moves and a hard limit of half the clock plus increments, both within
+// the clock less 50 ms, or most of the increment when that is more and the clock holds it (below
+// one second, in proportion to what is left of it).
 export function timeLimits(timeMs, incMs, ponder = false, overheadMs = 0) {
   const clock = Math.max(0, timeMs - overheadMs) / 1000;
-  let time = Math.max(0, clock * 0.95 - 1.0);
+  const time = Math.max(0, clock * 0.95 - Math.min(1.0, 0.1 * clock));
   const inc = incMs > 0 ? incMs / 1000 : 0;
   const n = 30;
   const total = time + inc * (n - 1);
@@ -41,8 +42,10 @@ export function timeLimits(timeMs, incMs, ponder = false, overheadMs = 0) {
   if (ponder) alloc *= 1.25;
   const usable = Math.max(0, clock - 0.05);
   const kept = Math.min(1, usable / 1.0);
-  const soft = Math.max(Math.min(alloc, time), Math.min(0.75 * kept * inc, usable));
-  const hard = Math.max(Math.min(time, Math.max(Math.min(alloc, time), total * 0.5)), Math.min(kept * inc, usable));
+  const softRule = Math.min(alloc, time);
+  const hardRule = Math.min(time, Math.max(softRule, total * 0.5));
+  const soft = Math.max(Math.min(softRule, usable), Math.min(0.75 * kept * inc, usable));
+  const hard = Math.max(Math.min(hardRule, usable), Math.min(kept * inc, usable));
   return { soft, hard };
 }
 

@@ -16,7 +16,9 @@ export const FORMATS = {
   currmove: new RegExp(`^info currmove (${MOVE}) currmovenumber (\\d+)$`),
   clock: /^info time (\d+) nodes (\d+) nps (\d+) cpuload (\d+)$/,
   hashfull: /^info hashfull (\d+)$/,
-  bestmove: new RegExp(`^bestmove (${MOVE})(?: ponder (${MOVE}))?$`),
+  // A position without a legal move: the game's result (mated or a draw), then "(none)".
+  gameOver: /^info depth 0 score (mate 0|cp 0)(?: wdl (\d+) (\d+) (\d+))?$/,
+  bestmove: new RegExp(`^bestmove (${MOVE}|\\(none\\))(?: ponder (${MOVE}))?$`),
 };
 
 // Classifies one line: { kind, m } with the regex match, or null for a line of no known format.
@@ -176,6 +178,9 @@ export function checkSearch(fen, lines, { multipv = 1 } = {}) {
         assert.ok(Number(m[1]) <= 1000, line);
         assert.equal(parsed[i - 1]?.kind, 'clock', `hashfull follows a clock line: ${line}`);
         break;
+      case 'gameOver':
+        result.gameOver = { score: m[1], wdl: m[2] ? [m[2], m[3], m[4]].map(Number) : null };
+        break;
       case 'bestmove':
         result.best = m[1];
         result.ponder = m[2] ?? null;
@@ -189,12 +194,16 @@ export function checkSearch(fen, lines, { multipv = 1 } = {}) {
   }
 
   if (legal.length === 0) {
-    assert.equal(result.best, 'a1a1', 'no legal move: bestmove a1a1');
+    assert.equal(result.best, '(none)', 'no legal move: bestmove (none)');
     assert.equal(result.ponder, null);
     assert.equal(result.multipv.length, 0, text());
     assert.equal(result.depths.length, 0, text());
+    // The one score line gives the result: mated, or a draw by stalemate.
+    assert.equal(parsed.filter((p) => p.kind === 'gameOver').length, 1, text());
+    assert.equal(result.gameOver.score, new Chess(fen).inCheck() ? 'mate 0' : 'cp 0', text());
     return result;
   }
+  assert.equal(result.gameOver, undefined, `a position with legal moves is no finished game\n${text()}`);
   assert.ok(legal.includes(result.best), `bestmove ${result.best} is legal in ${fen}`);
   if (result.ponder) play(new Chess(fen), [result.best, result.ponder], '(bestmove and ponder)');
   assert.ok(result.multipv.length > 0, `a search shows at least one line\n${text()}`);
