@@ -27,9 +27,12 @@ namespace {
 constexpr double ReserveFactor = 0.95;
 constexpr double ReserveSeconds = 1.0;
 // On a short clock the fixed second would be all the time there is: the fixed part of the reserve
-// is never more than this share of the clock, so that a clock of 1 s still leaves 0.85 s to
-// spread over the moves. From 10 s on the share is a second or more and the second stands.
+// is never more than this share of the clock (from 10 s on the share is a second or more and the
+// second stands), but at least ReserveFloorSeconds, so that a clock of 1 s leaves 0.75 s to
+// spread over the moves and a long game without increment still has some left for the
+// depth-1 replies and the pipes of its last moves.
 constexpr double ReserveShare = 0.1;
+constexpr double ReserveFloorSeconds = 0.2;
 constexpr int MovesHorizon = 30;
 constexpr double PonderBonus = 1.25;  // pondering recovers time on the opponent's clock
 constexpr double HardShare = 0.5;     // the hard limit may take half of the time in hand
@@ -315,7 +318,8 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
         const double inc_soft = std::min(IncrementSoftShare * kept * inc, usable);
         const double inc_hard = std::min(IncrementHardShare * kept * inc, usable);
 
-        time = time * ReserveFactor - std::min(ReserveSeconds, ReserveShare * time);
+        time = time * ReserveFactor -
+               std::min(ReserveSeconds, std::max(ReserveFloorSeconds, ReserveShare * time));
         if (time < 0.0) time = 0.0;
         double total = time + inc * (moves - 1);
         double alloc = total / moves;

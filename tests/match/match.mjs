@@ -28,13 +28,14 @@ export const OPENINGS = [
 const MAX_PLIES = 600;
 
 // The time limits our engine computes from a clock, for the time report: the move overhead off
-// the clock, a reserve of 5% and a second (at most a tenth of the clock), then a soft target of
+// the clock, a reserve of 5% and a second (a tenth of the clock when that is less, but at least
+// 0.2 s), then a soft target of
 // the clock spread over 30 moves and a hard limit of half the clock plus increments, both within
 // the clock less 50 ms, or most of the increment when that is more and the clock holds it (below
 // one second, in proportion to what is left of it).
 export function timeLimits(timeMs, incMs, ponder = false, overheadMs = 0) {
   const clock = Math.max(0, timeMs - overheadMs) / 1000;
-  const time = Math.max(0, clock * 0.95 - Math.min(1.0, 0.1 * clock));
+  const time = Math.max(0, clock * 0.95 - Math.min(1.0, Math.max(0.2, 0.1 * clock)));
   const inc = incMs > 0 ? incMs / 1000 : 0;
   const n = 30;
   const total = time + inc * (n - 1);
