@@ -18,6 +18,7 @@
 #include "movegen/move_legal.h"
 #include "movegen/move_perft.h"
 #include "search/search.h"
+#include "search/trans.h"
 
 namespace {
 
@@ -28,11 +29,11 @@ constexpr double ReserveFactor = 0.95;
 constexpr double ReserveSeconds = 1.0;
 // On a short clock the fixed second would be all the time there is: the fixed part of the reserve
 // is never more than this share of the clock (from 10 s on the share is a second or more and the
-// second stands), but at least ReserveFloorSeconds, so that a clock of 1 s leaves 0.75 s to
-// spread over the moves and a long game without increment still has some left for the
-// depth-1 replies and the pipes of its last moves.
+// second stands), but at least ReserveFloorSeconds, so that a clock of 1 s leaves 0.65 s to
+// spread over the moves, and a long game without increment keeps enough for the depth-1
+// replies of its last hundred moves or more, a few milliseconds each with the pipes.
 constexpr double ReserveShare = 0.1;
-constexpr double ReserveFloorSeconds = 0.2;
+constexpr double ReserveFloorSeconds = 0.3;
 constexpr int MovesHorizon = 30;
 constexpr double PonderBonus = 1.25;  // pondering recovers time on the opponent's clock
 constexpr double HardShare = 0.5;     // the hard limit may take half of the time in hand
@@ -118,6 +119,25 @@ constexpr strength_row_t StrengthRows[] = {
 };
 constexpr int StrengthRowCount = static_cast<int>(sizeof StrengthRows / sizeof StrengthRows[0]);
 constexpr int StrengthLines = 4;
+
+// Limited strength searches in a table of its own, emptied before every move, so that a move
+// depends on the position and the setting only, not on what earlier searches left in the
+// engine's table. Room for twice the budget's nodes: at most 4 MB, cleared in well under a
+// millisecond.
+trans StrengthTable;
+
+// While it lives, the engine's table record holds the strength table's slots.
+struct strength_table_use_t {
+    bool active = false;
+    void begin(std::int64_t budget) {
+        trans_make_small(&StrengthTable, static_cast<std::uint32_t>(2 * budget));
+        trans_swap(Trans, &StrengthTable);
+        active = true;
+    }
+    ~strength_table_use_t() {
+        if (active) trans_swap(Trans, &StrengthTable);
+    }
+};
 
 void strength_at(int elo, std::int64_t* nodes, int* spread) {
     int i = 0;
@@ -408,14 +428,15 @@ void parse_go(const char* line) {
     // Limited strength: a node budget per move (the smaller limit when go gives one too) and a
     // choice among several lines.
     int strength_spread = 0;
+    std::int64_t strength_budget = 0;
     if (option_get_bool("UCI_LimitStrength")) {
-        std::int64_t budget = 0;
-        strength_at(option_get_spin("UCI_Elo"), &budget, &strength_spread);
-        if (!SearchInput.nodes_capped || SearchInput.node_cap > budget) {
+        strength_at(option_get_spin("UCI_Elo"), &strength_budget, &strength_spread);
+        if (!SearchInput.nodes_capped || SearchInput.node_cap > strength_budget) {
             SearchInput.nodes_capped = true;
-            SearchInput.node_cap = budget;
+            SearchInput.node_cap = strength_budget;
         }
         SearchInput.least_lines = StrengthLines;
+        SearchInput.limited = true;
     }
     // Under a node limit the main thread polls often enough to stop within a poll of the limit
     // (1,024 nodes at most), and a small limit more often still, so that the nodes searched stay
@@ -444,9 +465,11 @@ void parse_go(const char* line) {
     if (SearchInput.search_moves.length > 0 && !list_contain(&SearchInput.search_moves, book)) {
         book = NoMove;  // a book move outside the list is not played
     }
+    strength_table_use_t strength_table;
     if (book != NoMove) {
         search_book_move(book);
     } else {
+        if (SearchInput.limited) strength_table.begin(strength_budget);
         search();
         strength_choose(strength_spread);
     }

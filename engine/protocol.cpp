@@ -258,6 +258,8 @@ bool protocol_end_search() {
 }
 
 void report_result() {
+    // Limited strength may play another line than the best: its own line is the last shown.
+    if (SearchInput.limited) search_show_played();
     send("info time %.0f nodes %lld nps %.0f cpuload %.0f", SearchInfo.elapsed * 1000.0,
          static_cast<long long>(SearchInfo.node_count), SearchInfo.nodes_per_second,
          SearchInfo.cpu_load * 1000.0);

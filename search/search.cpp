@@ -33,6 +33,9 @@ struct search_abort {};
 
 // Raised when the main thread's search ends, for the helpers to unwind at their next look.
 std::atomic<bool> HelpersStop{false};
+// The helpers searching beside the main thread in this search (none under limited strength,
+// though the pool may hold more): only their nodes count.
+int ActiveHelpers = 0;
 
 // True when a limit or a stop command says the search must end now. Once the first root search
 // has completed, every stop rule may end it. Before that only stop and the hard limit do: a
@@ -43,11 +46,12 @@ bool must_stop() {
     const search_info_t& info = SearchInfo;
     const search_root_t& root = search_main_thread()->root;
     if (info.stop_seen) return true;
-    if (SearchInput.until_stop) return false;
+    // Pondering under limited strength ends with the node budget too: a pondered move is
+    // searched no deeper than any other. Its bestmove still waits for ponderhit or stop.
+    if (SearchInput.until_stop) return SearchInput.limited && root.budget_spent;
     return info.abortable ? root.should_stop : info.hard_limit_passed;
 }
-void print_row(int index, int bound) {
-    const report_row_t& row = ReportLines[index];
+void print_line(int number, const report_row_t& row, int bound) {
     const char* bound_text = bound == BoundUpper   ? " upperbound"
                              : bound == BoundLower ? " lowerbound"
                                                    : "";
@@ -60,11 +64,11 @@ void print_row(int index, int bound) {
     }
     if (row.shown_mate == 0) {
         send("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld pv %s",
-             index + 1, row.shown_depth, row.shown_seldepth, row.shown_score, wdl_text, bound_text,
+             number, row.shown_depth, row.shown_seldepth, row.shown_score, wdl_text, bound_text,
              row.shown_time_ms, static_cast<long long>(row.shown_nodes), row.shown_pv);
     } else {
         send("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld pv %s",
-             index + 1, row.shown_depth, row.shown_seldepth, row.shown_mate, wdl_text, bound_text,
+             number, row.shown_depth, row.shown_seldepth, row.shown_mate, wdl_text, bound_text,
              row.shown_time_ms, static_cast<long long>(row.shown_nodes), row.shown_pv);
     }
 }
@@ -94,6 +98,7 @@ void apply_iteration_rules(search_thread_t* thread, int depth) {
     if (in.nodes_capped && SearchInfo.node_count >= in.node_cap &&
         (depth >= 2 || thread->line_index >= in.last_line)) {
         root.should_stop = true;
+        root.budget_spent = true;
     }
     if (in.clock_capped) {
         if (elapsed >= in.soft_limit && !root.score_dropped_before) root.should_stop = true;
@@ -235,6 +240,7 @@ void clear_thread(search_thread_t* thread) {
     root.best_changing = false;
     root.standout_move = false;
     root.should_stop = false;
+    root.budget_spent = false;
     thread->sel_depth = 0;
     thread->nodes.store(0, std::memory_order_relaxed);
     thread->poll_countdown = thread->id == 0 ? PollPeriod : HelperPollPeriod;
@@ -245,6 +251,7 @@ void search_start() {
     // MultiPV is not range-checked when it is set; never search more lines than can be shown.
     const int lines = option_get_spin("MultiPV");
     SearchInput.last_line = (lines > SearchInput.least_lines ? lines : SearchInput.least_lines) - 1;
+    SearchInput.shown_lines = lines;
     search_main_thread()->line_index = 0;
     my_timer_reset(&SearchInfo.stopwatch);
     my_timer_start(&SearchInfo.stopwatch);
@@ -274,7 +281,9 @@ void search_clear() {
     SearchInput.nodes_capped = false;
     SearchInput.node_cap = 0;
     SearchInput.least_lines = 1;
+    SearchInput.limited = false;
     list_clear(&SearchInput.search_moves);
+    ActiveHelpers = 0;
 
     SearchInfo.abortable = false;
     SearchInfo.stop_seen = false;
@@ -316,6 +325,7 @@ void search() {
         in.root_moves.length = kept;
     }
     if (in.root_moves.length < in.last_line + 1) in.last_line = in.root_moves.length - 1;
+    if (in.shown_lines > in.last_line + 1) in.shown_lines = in.last_line + 1;
     if (in.root_moves.length <= 1) {
         in.depth_capped = true;
         in.depth_cap = 4;
@@ -334,7 +344,8 @@ void search() {
 
     // Helpers only when there is something to search beside the main thread.
     thread_pool_resize(SearchSettings.threads);
-    const int helpers = in.last_line >= 0 ? thread_count() - 1 : 0;
+    const int helpers = in.last_line >= 0 && !in.limited ? thread_count() - 1 : 0;
+    ActiveHelpers = helpers;
     for (int id = 1; id <= helpers; id++) {
         search_thread_t* thread = thread_record(id);
         clear_thread(thread);
@@ -391,8 +402,7 @@ namespace {
 // The nodes of all threads together.
 std::int64_t nodes_of_all_threads() {
     std::int64_t nodes = search_main_thread()->nodes.load(std::memory_order_relaxed);
-    const int helpers = thread_count() - 1;
-    for (int id = 1; id <= helpers; id++) {
+    for (int id = 1; id <= ActiveHelpers; id++) {
         nodes += thread_record(id)->nodes.load(std::memory_order_relaxed);
     }
     return nodes;
@@ -431,6 +441,7 @@ void search_check(search_thread_t* thread) {
     if (in.depth_capped && root.depth_searched > in.depth_cap) root.should_stop = true;
     if (in.nodes_capped && info.node_count >= in.node_cap && thread->iteration >= 2) {
         root.should_stop = true;
+        root.budget_spent = true;
     }
     if (in.clock_capped) {
         if (info.elapsed >= in.hard_limit) {
@@ -503,10 +514,15 @@ void search_update_best(search_thread_t* thread) {
     // At depth 1 the lines are printed once every line has a result; later every new best line
     // reprints them all, lines not yet re-searched showing their previous result.
     const int last_line = SearchInput.last_line;
-    if (best.line_depth >= 2 || (best.line_depth == 1 && line == last_line)) {
+    // Rows above the slot are unchanged: from depth 2 on, when all the rows shown are (limited
+    // strength searches more lines than it shows), nothing is printed.
+    if ((best.line_depth >= 2 && slot < SearchInput.shown_lines) ||
+        (best.line_depth == 1 && line == last_line)) {
         if (best.line_bound == BoundExact || best.line_bound == BoundUpper ||
             best.line_bound == BoundLower) {
-            for (int r = 0; r <= last_line; r++) print_row(r, best.line_bound);
+            for (int r = 0; r < SearchInput.shown_lines; r++) {
+                print_line(r + 1, ReportLines[r], best.line_bound);
+            }
         }
     }
 
@@ -520,4 +536,48 @@ void search_update_best(search_thread_t* thread) {
             root.should_stop = false;
         }
     }
+}
+
+namespace {
+
+// The row of a finished line as the end of the search shows it.
+report_row_t row_of(const best_line_t& line, const search_thread_t* thread) {
+    report_row_t row;
+    row.shown_mate = value_to_mate(line.line_score);
+    row.shown_depth = line.line_depth;
+    row.shown_seldepth = thread->sel_depth;
+    row.shown_score = line.line_score;
+    row.shown_time_ms = SearchInfo.elapsed * 1000.0;
+    row.shown_nodes = SearchInfo.node_count;
+    if (!pv_to_string(line.line_pv, row.shown_pv, sizeof row.shown_pv)) row.shown_pv[0] = '\0';
+    return row;
+}
+
+bool has_result(const best_line_t& line) {
+    return line.line_move != NoMove && line.line_bound != BoundNone;
+}
+
+}  // namespace
+
+void search_show_played() {
+    const search_thread_t* main = search_main_thread();
+    const best_line_t* best = main->best;
+    if (SearchInput.last_line < 0 || !has_result(best[0])) return;
+    // The other lines with a result, best score first (the first of equals first).
+    int others[MaxLines];
+    int count = 0;
+    for (int i = 1; i <= SearchInput.last_line && i < MaxLines; i++) {
+        if (!has_result(best[i])) continue;
+        int at = count++;
+        while (at > 0 && best[others[at - 1]].line_score < best[i].line_score) {
+            others[at] = others[at - 1];
+            at--;
+        }
+        others[at] = i;
+    }
+    const int shown = SearchInput.shown_lines - 1 < count ? SearchInput.shown_lines - 1 : count;
+    for (int k = 0; k < shown; k++) {
+        print_line(k + 2, row_of(best[others[k]], main), best[others[k]].line_bound);
+    }
+    print_line(1, row_of(best[0], main), best[0].line_bound);
 }

@@ -22,8 +22,8 @@
 #include "eval/eval.h"
 #include "search/sort.h"
 
-constexpr int DeepestIteration = 63;       // the last iteration depth
-constexpr int MaxLines = 10;               // principal variations a search can show
+constexpr int DeepestIteration = 63;  // the last iteration depth
+constexpr int MaxLines = 10;          // principal variations a search can show
 // Nodes between two polls of the main thread. The fuzzing build polls sooner, so that the
 // commands of an input reach a running search after a few hundred nodes of its slow code.
 #ifdef OSPREL_FUZZ
@@ -51,10 +51,14 @@ struct search_input_t {
     int depth_cap;        // the depth limit in plies
     int last_line;        // index of the last principal-variation line to search
     int least_lines;      // lines searched at least, whatever MultiPV says (limited strength)
-    bool clock_capped;    // time limits apply
-    double soft_limit;    // seconds: target time for the move
-    double hard_limit;    // seconds: the search is cut off when it is reached
-    bool nodes_capped;    // a node limit applies: to the nodes of all threads together
+    int shown_lines;      // lines printed: MultiPV's, at most last_line + 1
+    // Limited strength: the main thread searches alone, its node budget also ends a ponder
+    // search (whose bestmove then waits as usual), and the report shows the played line last.
+    bool limited;
+    bool clock_capped;  // time limits apply
+    double soft_limit;  // seconds: target time for the move
+    double hard_limit;  // seconds: the search is cut off when it is reached
+    bool nodes_capped;  // a node limit applies: to the nodes of all threads together
     std::int64_t node_cap;
 };
 
@@ -94,6 +98,7 @@ struct search_root_t {
     bool best_changing;         // a later root move failed high in this iteration
     bool standout_move;         // at depth 1 the best move led the second by 150 or more
     bool should_stop;           // a limit says the search should end as soon as it may
+    bool budget_spent;          // the node limit was reached (should_stop may be lifted again)
 };
 
 // The best line found for one principal variation.
@@ -211,3 +216,7 @@ void search_update_root(search_thread_t* thread);
 // Called by the main thread after a new best line was written into its best[line_index]:
 // records and prints it.
 void search_update_best(search_thread_t* thread);
+// Prints the lines of the finished search once more as they stand, the played line (best[0],
+// after a limited-strength choice) as "multipv 1" and last, after the best of the other lines
+// as many as MultiPV shows: what an interface keeps from the last lines is the played move's.
+void search_show_played();

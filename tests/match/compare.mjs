@@ -4,11 +4,14 @@
 // faults, the lowest clock the engine reached, and the time it used per move beside the
 // opponent's in the same games.
 //   node tests/match/compare.mjs --before PATH --after PATH [--opponents LIST] [--tcs LIST]
-//                                [--games N] [--concurrency N] [--pgn DIR]
+//                                [--games N] [--concurrency N] [--pgn DIR] [--max-load L]
 // LIST as for run.mjs (comma-separated); --tcs is a comma-separated list of BASE+INC; the
-// concurrency is shared by both builds (half each). The exit status is 1 when the build "after"
-// lost any game by an illegal move, a crash, a time forfeit or a hang, or wrote a malformed line.
+// concurrency is shared by both builds (half each). With --max-load no game starts while the
+// machine's load average (over a minute) is above L, so that a machine shared with other work
+// loses no game to it. The exit status is 1 when the build "after" lost any game by an illegal
+// move, a crash, a time forfeit or a hang, or wrote a malformed line.
 import { mkdirSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseTc, runMatch } from './match.mjs';
@@ -17,7 +20,7 @@ import { opponentFrom } from './run.mjs';
 function parseArgs(argv) {
   const args = {
     before: null, after: null, opponents: 'stockfish@1500,stockfish@2000', tcs: '1+0,1+0.01,3+0.03',
-    games: 400, concurrency: 4, pgn: null,
+    games: 400, concurrency: 4, pgn: null, maxLoad: null,
   };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -29,6 +32,7 @@ function parseArgs(argv) {
     else if (a === '--games') args.games = parseInt(v(), 10);
     else if (a === '--concurrency') args.concurrency = parseInt(v(), 10);
     else if (a === '--pgn') args.pgn = resolve(v());
+    else if (a === '--max-load') args.maxLoad = parseFloat(v());
     else throw new Error(`unknown argument ${a}`);
   }
   if (!args.before || !args.after) throw new Error('--before and --after name the two builds');
@@ -82,6 +86,9 @@ const HEADER = 'block                              games  score    W   D   L    
 
 async function main() {
   const args = parseArgs(process.argv.slice(2));
+  const gate = args.maxLoad === null ? null : async () => {
+    while (loadavg()[0] > args.maxLoad) await new Promise((r) => setTimeout(r, 2000));
+  };
   const builds = [['before', args.before], ['after', args.after]];
   const lines = [];
   let faults = 0;
@@ -100,7 +107,7 @@ async function main() {
         const test = { name: `Osprel ${name}`, path, options: {}, checked: true };
         return runMatch({
           test, opponent, games: args.games, tc, concurrency: Math.max(1, Math.floor(args.concurrency / 2)),
-          pgnPath, log: (l) => console.log(`${name}: ${l}`),
+          pgnPath, log: (l) => console.log(`${name}: ${l}`), gate,
         });
       });
       const results = await Promise.all(runs);

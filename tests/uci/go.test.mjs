@@ -205,11 +205,11 @@ test('go searchmoves: only the legal moves listed are searched, shown and played
 });
 
 test('Move Overhead 500 with 2 s on the clock searches within the limits of a 1.5 s clock', async () => {
-  // 1.5 s: hard limit half of 1.5 * 0.95 - 0.2 = 1.225 s, all of it with one move to go.
+  // 1.5 s: hard limit half of 1.5 * 0.95 - 0.3 = 1.125 s, all of it with one move to go.
   const e = await engineAt(MIDDLEGAME);
   try {
     e.send('setoption name Move Overhead value 500');
-    for (const [go, hardMs] of [['go wtime 2000 btime 2000', 612.5], ['go wtime 2000 btime 2000 movestogo 1', 1225]]) {
+    for (const [go, hardMs] of [['go wtime 2000 btime 2000', 562.5], ['go wtime 2000 btime 2000 movestogo 1', 1125]]) {
       const t0 = Date.now();
       const r = checkSearch(MIDDLEGAME, await searchLines(e, go, 10000));
       const wall = Date.now() - t0;
@@ -225,7 +225,7 @@ test('Move Overhead 500 with 2 s on the clock searches within the limits of a 1.
 });
 
 test('a low clock with a large increment spends most of the increment, within the clock', async () => {
-  // 1 s left, 2 s back with the move: the clock rule gives 0.75 s, the increment rule 0.95 s.
+  // 1 s left, 2 s back with the move: the clock rule gives 0.65 s, the increment rule 0.95 s.
   const e = await engineAt(MIDDLEGAME);
   try {
     const t0 = Date.now();

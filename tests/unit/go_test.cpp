@@ -46,7 +46,7 @@ TEST_F(GoLimits, ClockDepthAndModeRules) {
         {"go ponder wtime 60000 btime 60000", 0, "0", "0", "true", true, false, 0, true,
          56.0 / 30 * 1.25, 28.0},
         {"go movetime 5000", 0, "0", "0", "false", false, false, 0, true, 25.0, 5.0},
-        // Below 10 s the fixed part of the reserve is a tenth of the clock, at least 0.2 s:
+        // Below 10 s the fixed part of the reserve is a tenth of the clock, at least 0.3 s:
         // 3 s * 0.95 - 0.3 s here.
         {"go movestogo 1 wtime 3000", 0, "0", "0", "false", false, false, 0, true, 2.55, 2.55},
         // movestogo outside 1..30 counts as 30.
@@ -54,8 +54,8 @@ TEST_F(GoLimits, ClockDepthAndModeRules) {
          28.0},
         {"go movestogo 40 wtime 60000", 0, "0", "0", "false", false, false, 0, true, 56.0 / 30,
          28.0},
-        // Half a second: 0.275 s to spend, a thirtieth of it as the target.
-        {"go wtime 500", 0, "0", "0", "false", false, false, 0, true, 0.275 / 30, 0.1375},
+        // Half a second: 0.175 s to spend, a thirtieth of it as the target.
+        {"go wtime 500", 0, "0", "0", "false", false, false, 0, true, 0.175 / 30, 0.0875},
         // Less than the 50 ms margin left: both limits 0, the first iteration is all there is.
         {"go wtime 40", 0, "0", "0", "false", false, false, 0, true, 0.0, 0.0},
         // A timed line without a usable time for the mover is an empty clock: a negative clock
@@ -121,24 +121,24 @@ TEST_F(GoLimits, MoveOverheadAndIncrement) {
         double hard;
     };
     const row_t rows[] = {
-        // 1.5 s left after the overhead: (1.5 * 0.95 - 0.2) / 30 and half of it.
-        {"go wtime 2000 btime 2000", "500", 1.225 / 30, 0.6125},
-        {"go wtime 2000 btime 2000", "0", 1.7 / 30, 0.85},
-        // The increment on a low clock: the rule gives 0.75 s, the clock holds 0.95 s.
+        // 1.5 s left after the overhead: (1.5 * 0.95 - 0.3) / 30 and half of it.
+        {"go wtime 2000 btime 2000", "500", 1.125 / 30, 0.5625},
+        {"go wtime 2000 btime 2000", "0", 1.6 / 30, 0.8},
+        // The increment on a low clock: the rule gives 0.65 s, the clock holds 0.95 s.
         {"go wtime 1000 btime 1000 winc 2000 binc 2000", "0", 0.95, 0.95},
         {"go wtime 1000 winc 2000", "100", 0.85, 0.85},
-        {"go wtime 2900 winc 2000", "0", (2.465 + 29 * 2.0) / 30, 2.465},  // the rule stands
+        {"go wtime 2900 winc 2000", "0", (2.455 + 29 * 2.0) / 30, 2.455},  // the rule stands
         // 1 s + 0 and 1 s + 0.01 s: the clock spread over 30 moves with the increments that
         // come back.
-        {"go wtime 1000", "0", 0.75 / 30, 0.375},
-        {"go wtime 1000 winc 10", "0", (0.75 + 0.29) / 30, 0.52},
-        // Within the 0.2 s floor of the reserve the clock rule gives nothing; the increment's
+        {"go wtime 1000", "0", 0.65 / 30, 0.325},
+        {"go wtime 1000 winc 10", "0", (0.65 + 0.29) / 30, 0.47},
+        // Within the 0.3 s floor of the reserve the clock rule gives nothing; the increment's
         // shares shrink with what is left of the first second (0.1 s and 0.05 s here).
         {"go wtime 150 winc 10", "0", 0.75 * 0.1 * 0.01, 0.1 * 0.01},
         {"go wtime 100 winc 100", "0", 0.75 * 0.05 * 0.1, 0.05 * 0.1},
         // With one move to go, all that the reserve leaves: none of an overhead-emptied clock.
         {"go wtime 400 movestogo 1", "500", 0.0, 0.0},
-        {"go wtime 2000 movestogo 1", "0", 1.7, 1.7},
+        {"go wtime 2000 movestogo 1", "0", 1.6, 1.6},
         // The rule already gives more: unchanged.
         {"go wtime 10000 winc 1000", "0", 1.25, 8.5},
         // No clock to spend it from: nothing.

@@ -314,6 +314,7 @@ TEST_F(SearchTest, TheReportKeepsLinesInDescendingScoreOrder) {
     // stays last; an equal score keeps the earlier row first.
     search_clear();
     SearchInput.last_line = 2;
+    SearchInput.shown_lines = 3;
     search_main_thread()->sel_depth = 7;
     struct {
         int line;
