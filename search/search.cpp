@@ -97,31 +97,32 @@ void apply_iteration_rules(search_thread_t* thread, int depth) {
 // overflows the arithmetic it enters.
 void search_read_settings_impl() {
     search_settings_t& set = SearchSettings;
-    const char* null_mode = option_get_string("NullMove Pruning");
-    set.null_enabled = !my_string_equal(null_mode, "Never");
-    set.null_needs_eval = set.null_enabled && !my_string_equal(null_mode, "Always");
-    set.null_depth_cut = option_get_spin("NullMove Reduction");
+    // A combo text that is none of its choices reads as the middle choice.
+    const int null_mode = option_choice(OptNullMovePruning);
+    set.null_enabled = null_mode != 2;
+    set.null_needs_eval = set.null_enabled && null_mode != 0;
+    set.null_depth_cut = option_spin(OptNullMoveReduction);
 
-    const char* verify_mode = option_get_string("Verification Search");
-    set.verify_enabled = !my_string_equal(verify_mode, "Never");
-    set.verify_endgame_only = set.verify_enabled && !my_string_equal(verify_mode, "Always");
-    set.verify_depth_cut = option_get_spin("Verification Reduction");
+    const int verify_mode = option_choice(OptVerificationSearch);
+    set.verify_enabled = verify_mode != 2;
+    set.verify_endgame_only = set.verify_enabled && verify_mode != 0;
+    set.verify_depth_cut = option_spin(OptVerificationReduction);
 
-    set.history_reduce_on = option_get_bool("History Pruning");
-    set.history_limit = (option_get_spin("History Threshold") * 16384 + 50) / 100;
-    set.history_double_cut = option_get_bool("Osprel Extended History Pruning");
-    (void)option_get_int("Osprel History Threshold");  // accepted, but plays no part
+    set.history_reduce_on = option_check(OptHistoryPruning);
+    set.history_limit = (option_spin(OptHistoryThreshold) * 16384 + 50) / 100;
+    set.history_double_cut = option_check(OptExtendedHistoryPruning);
+    // "Osprel History Threshold" is accepted, but plays no part.
 
-    set.futility_on = option_get_bool("Futility Pruning");
-    set.futility_margin_one = option_get_spin("Futility Margin");
+    set.futility_on = option_check(OptFutilityPruning);
+    set.futility_margin_one = option_spin(OptFutilityMargin);
     set.futility_margin_two = 200;
-    set.futility_margin_three = option_get_spin("Extended Futility Margin");
+    set.futility_margin_three = option_spin(OptExtendedFutilityMargin);
 
-    set.delta_on = option_get_bool("Delta Pruning");
-    set.delta_margin = option_get_spin("Delta Margin");
-    set.qs_check_plies = option_get_spin("Quiescence Check Plies");
-    set.threads = option_get_spin("Threads");
-    set.show_wdl = option_get_bool("UCI_ShowWDL");
+    set.delta_on = option_check(OptDeltaPruning);
+    set.delta_margin = option_spin(OptDeltaMargin);
+    set.qs_check_plies = option_spin(OptQuiescenceCheckPlies);
+    set.threads = option_spin(OptThreads);
+    set.show_wdl = option_check(OptShowWdl);
 }
 
 // Gives a thread the root position and moves, its ordering memory empty and the first order of
@@ -229,7 +230,7 @@ void clear_thread(search_thread_t* thread) {
 // What every search and every book move begins with: the lines asked for and the stopwatch.
 void search_start() {
     // MultiPV is not range-checked when it is set; never search more lines than can be shown.
-    const int lines = option_get_spin("MultiPV");
+    const int lines = option_spin(OptMultiPv);
     SearchInput.last_line = (lines > SearchInput.least_lines ? lines : SearchInput.least_lines) - 1;
     search_main_thread()->line_index = 0;
     my_timer_reset(&SearchInfo.stopwatch);

@@ -13,9 +13,11 @@ namespace {
 trans TransTable;
 
 constexpr int DepthNone = -128;
-constexpr int HashDefaultMb = 16;
-constexpr int HashMinMb = 4;
-constexpr int HashMaxMb = 1024;
+constexpr int HashDefaultMb = option_default(OptHash);
+constexpr int HashMinMb = option_min(OptHash);
+constexpr int HashMaxMb = option_max(OptHash);
+// The byte count of the largest table is computed in 32 bits.
+static_assert(HashMinMb >= 1 && HashMaxMb < 4096, "a Hash size in MB must fit 32-bit bytes");
 
 // Counts a slot taken over by the current generation. The count is only shown (hashfull), so
 // threads add to it without a lock-prefixed operation and may now and then lose an addition.
@@ -140,7 +142,7 @@ std::uint32_t trans_cluster_count(int megabytes) {
 
 void trans_alloc(trans* table) {
     if (table->slots != nullptr) trans_free(table);
-    std::uint32_t clusters = trans_cluster_count(option_get_int("Hash"));
+    std::uint32_t clusters = trans_cluster_count(option_int(OptHash));
     table->index_mask = clusters - 1;
     table->slot_count = clusters + (ClusterSize - 1);
     table->slots =

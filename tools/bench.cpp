@@ -70,8 +70,9 @@ int bench(int argc, char** argv) {
     }
     if (argc >= 4) {
         const int megabytes = std::atoi(argv[3]);
-        if (megabytes < 4 || megabytes > 1024) {
-            std::fprintf(stderr, "bench: HASH must lie in 4..1024 (MB)\n");
+        if (megabytes < option_min(OptHash) || megabytes > option_max(OptHash)) {
+            std::fprintf(stderr, "bench: HASH must lie in %d..%d (MB)\n", option_min(OptHash),
+                         option_max(OptHash));
             return 2;
         }
         option_set("Hash", argv[3]);
