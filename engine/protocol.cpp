@@ -16,6 +16,7 @@
 #include "engine/event.h"
 #include "engine/go.h"
 #include "engine/init.h"
+#include "engine/report.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -175,6 +176,7 @@ void lazy_init() {
 
 void loop() {
     SearchPollHook = event;
+    report_install();
     register_option_actions();
     tables_ready = false;
     eval_changed = false;

@@ -4,24 +4,24 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/io.h"
 #include "base/option.h"
 #include "board/list.h"
 #include "board/move.h"
 #include "board/pv.h"
 #include "movegen/move_legal.h"
+#include "search/report.h"
 #include "search/search_full.h"
 #include "search/sort.h"
 #include "search/thread.h"
 #include "search/trans.h"
 #include "search/value.h"
-#include "search/wdl.h"
 
 search_input_t SearchInput;
 search_settings_t SearchSettings;
 search_info_t SearchInfo;
 report_row_t ReportLines[MaxLines];
 void (*SearchPollHook)() = nullptr;
+search_reporter_t SearchReporter = {};
 
 namespace {
 
@@ -45,29 +45,6 @@ bool must_stop() {
     if (SearchInput.until_stop) return false;
     return info.abortable ? root.should_stop : info.hard_limit_passed;
 }
-void print_row(int index, int bound) {
-    const report_row_t& row = ReportLines[index];
-    const char* bound_text = bound == BoundUpper   ? " upperbound"
-                             : bound == BoundLower ? " lowerbound"
-                                                   : "";
-    // With UCI_ShowWDL the chances follow the score, before its bound.
-    char wdl_text[40] = "";
-    if (SearchSettings.show_wdl) {
-        int wdl[3];
-        wdl_from_score(row.shown_score, wdl_material(&SearchInput.root_board), wdl);
-        std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl[0], wdl[1], wdl[2]);
-    }
-    if (row.shown_mate == 0) {
-        send("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld pv %s",
-             index + 1, row.shown_depth, row.shown_seldepth, row.shown_score, wdl_text, bound_text,
-             row.shown_time_ms, static_cast<long long>(row.shown_nodes), row.shown_pv);
-    } else {
-        send("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld pv %s",
-             index + 1, row.shown_depth, row.shown_seldepth, row.shown_mate, wdl_text, bound_text,
-             row.shown_time_ms, static_cast<long long>(row.shown_nodes), row.shown_pv);
-    }
-}
-
 // The stop rules checked after every completed root search; each may raise should_stop.
 void apply_iteration_rules(search_thread_t* thread, int depth) {
     const search_input_t& in = SearchInput;
@@ -142,7 +119,9 @@ void deepen(search_thread_t* thread) {
 
     for (int depth = 1; depth <= DeepestIteration; depth++) {
         for (thread->line_index = 0; thread->line_index <= in.last_line; thread->line_index++) {
-            if (thread->line_index == 0) send("info depth %d", depth);
+            if (thread->line_index == 0 && SearchReporter.iteration_start != nullptr) {
+                SearchReporter.iteration_start(depth);
+            }
             thread->iteration = depth;
             root.score_dropped = false;
             root.best_changing = false;
@@ -151,10 +130,9 @@ void deepen(search_thread_t* thread) {
             search_full_root(thread, &root.ranked_moves, &thread->board, depth, depth <= 1);
 
             search_update_current();
-            if (thread->line_index == in.last_line) {
-                send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth,
-                     thread->sel_depth, SearchInfo.elapsed * 1000.0,
-                     static_cast<long long>(SearchInfo.node_count), SearchInfo.nodes_per_second);
+            if (thread->line_index == in.last_line && SearchReporter.iteration_end != nullptr) {
+                SearchReporter.iteration_end(depth, thread->sel_depth, SearchInfo.elapsed * 1000.0,
+                                             SearchInfo.node_count, SearchInfo.nodes_per_second);
             }
             SearchInfo.abortable = true;
 
@@ -405,9 +383,10 @@ void search_check(search_thread_t* thread) {
     search_update_current();
     if (info.elapsed >= info.last_info_time + 1.0) {
         info.last_info_time = info.elapsed;
-        send("info time %.0f nodes %lld nps %.0f cpuload %.0f", info.elapsed * 1000.0,
-             static_cast<long long>(info.node_count), info.nodes_per_second,
-             info.cpu_load * 1000.0);
+        if (SearchReporter.progress != nullptr) {
+            SearchReporter.progress(info.elapsed * 1000.0, info.node_count, info.nodes_per_second,
+                                    info.cpu_load);
+        }
         trans_stats(Trans);
     }
 
@@ -451,10 +430,8 @@ void search_poll(search_thread_t* thread) {
 
 void search_update_root(search_thread_t* thread) {
     search_update_current();
-    if (SearchInfo.elapsed >= 1.0) {
-        char text[16];
-        move_to_string(thread->root.current_move, text, sizeof text);
-        send("info currmove %s currmovenumber %d", text, thread->root.current_number + 1);
+    if (SearchInfo.elapsed >= 1.0 && SearchReporter.current_move != nullptr) {
+        SearchReporter.current_move(thread->root.current_move, thread->root.current_number + 1);
     }
 }
 
@@ -491,7 +468,9 @@ void search_update_best(search_thread_t* thread) {
     if (best.line_depth >= 2 || (best.line_depth == 1 && line == last_line)) {
         if (best.line_bound == BoundExact || best.line_bound == BoundUpper ||
             best.line_bound == BoundLower) {
-            for (int r = 0; r <= last_line; r++) print_row(r, best.line_bound);
+            for (int r = 0; r <= last_line && SearchReporter.line != nullptr; r++) {
+                SearchReporter.line(r, &ReportLines[r], best.line_bound);
+            }
         }
     }
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "base/io.h"
 #include "base/option.h"
 #include "base/util.h"
+#include "search/report.h"
 #include "search/value.h"
 
 namespace {
@@ -145,8 +145,8 @@ void trans_alloc(trans* table) {
     std::uint32_t clusters = trans_cluster_count(option_int(OptHash));
     table->index_mask = clusters - 1;
     table->slot_count = clusters + (ClusterSize - 1);
-    table->slots =
-        static_cast<trans_slot*>(my_malloc_large(std::size_t{table->slot_count} * sizeof(trans_slot)));
+    table->slots = static_cast<trans_slot*>(
+        my_malloc_large(std::size_t{table->slot_count} * sizeof(trans_slot)));
     trans_clear(table);
 }
 
@@ -275,5 +275,5 @@ void trans_stats(const trans* table) {
                       ? 0.0
                       : double(table->fresh_count.load(std::memory_order_relaxed)) /
                             double(table->slot_count) * 1000.0;
-    send("info hashfull %.0f", full);
+    if (SearchReporter.hashfull != nullptr) SearchReporter.hashfull(full);
 }
