@@ -14,7 +14,7 @@
 #include "board/move.h"
 #include "board/move_do.h"
 #include "book/book.h"
-#include "engine/protocol.h"
+#include "engine/session.h"
 #include "movegen/move_legal.h"
 #include "movegen/move_perft.h"
 #include "search/search.h"
@@ -409,7 +409,7 @@ void parse_go(const char* line) {
     }
 
     // A ponder or infinite search holds its bestmove until stop or ponderhit releases it.
-    protocol_begin_search(command.ponder || command.infinite);
+    session_begin_search(command.ponder || command.infinite);
     // The opening book comes first, unless the engine ponders or searches until told to stop.
     int book = option_check(OptOwnBook) && !SearchInput.until_stop
                    ? book_move(&SearchInput.root_board)
@@ -424,6 +424,6 @@ void parse_go(const char* line) {
         strength_choose(strength_spread);
     }
     search_update_current();
-    if (!protocol_end_search()) report_result();
+    if (!session_end_search()) report_result();
     search_settle();
 }
