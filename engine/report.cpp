@@ -29,7 +29,7 @@ void print_line(int index, const report_row_t* row, int bound) {
     char wdl_text[40] = "";
     if (SearchSettings.show_wdl) {
         int wdl[3];
-        wdl_from_score(row->shown_score, wdl_material(&SearchInput.root_board), wdl);
+        wdl_of_position(&SearchInput.root_board, row->shown_score, wdl);
         std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl[0], wdl[1], wdl[2]);
     }
     if (row->shown_mate == 0) {
