@@ -111,6 +111,12 @@ constexpr strength_row_t StrengthRows[] = {
 };
 constexpr int StrengthRowCount = static_cast<int>(sizeof StrengthRows / sizeof StrengthRows[0]);
 constexpr int StrengthLines = 4;
+// The rows span the range UCI_Elo offers, and the lines searched for the choice fit the search's
+// line records.
+static_assert(StrengthRows[0].elo == option_min(OptElo) &&
+                  StrengthRows[StrengthRowCount - 1].elo == option_max(OptElo),
+              "the strength rows cover the UCI_Elo range");
+static_assert(StrengthLines <= MaxLines, "the strength limit's lines fit the best-line records");
 
 void strength_at(int elo, std::int64_t* nodes, int* spread) {
     int i = 0;
