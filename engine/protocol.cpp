@@ -27,6 +27,10 @@
 
 namespace {
 
+// The most lines one poll of a running search (or count) serves before the search looks at its
+// clock again: some 0.1 ms of isready answers, and more than any interface sends at once.
+constexpr int EventLineBudget = 256;
+
 // The protocol state. tables_ready: the lazy set-up has run. search_running: a search is
 // executing (commands arrive through event()). hold_bestmove: the running search was started
 // with ponder or infinite and its bestmove waits for stop or ponderhit. bestmove_owed: such a
@@ -319,8 +323,14 @@ void handle_command(char* line) {
 
 void event() {
     // Once stop has been seen the search is about to unwind: further input waits until the
-    // search has ended and the loop reads it.
-    while (!SearchInfo.stop_seen && input_available()) handle_line();
+    // search has ended and the loop reads it. A poll serves a few hundred lines at most and
+    // leaves the rest to the next one, so that the search looks at its clock in between: a
+    // flood of commands (a million isready) cannot hold a timed search past its hard limit by
+    // more than a poll.
+    for (int served = 0; served < EventLineBudget; served++) {
+        if (SearchInfo.stop_seen || !input_available()) return;
+        handle_line();
+    }
 }
 
 void protocol_begin_search(bool hold) {
