@@ -15,7 +15,7 @@
 #include "board/move_do.h"
 #include "book/book.h"
 #include "engine/event.h"
-#include "engine/protocol.h"
+#include "engine/session.h"
 #include "movegen/move_legal.h"
 #include "movegen/move_perft.h"
 #include "search/search.h"
@@ -340,7 +340,7 @@ void run_perft(int depth) {
     list_t list;
     gen_legal_moves(&list, &board);
     SearchInfo.stop_seen = false;
-    protocol_begin_search(false);
+    session_begin_search(false);
     perft_poll_t poll = {perft_stop_seen, PerftPollNodes, false};
     std::uint64_t total = 0;
     int done = 0;
@@ -356,7 +356,7 @@ void run_perft(int depth) {
         move_to_string(move, text, sizeof text);
         send("%s: %llu", text, static_cast<unsigned long long>(count));
     }
-    protocol_end_search();
+    session_end_search();
     if (poll.stopped) {
         send("info string perft %d stopped after %d of %d root moves: %llu nodes counted", depth,
              done, list.length, static_cast<unsigned long long>(total));
@@ -436,7 +436,7 @@ void parse_go(const char* line) {
     }
 
     // A ponder or infinite search holds its bestmove until stop or ponderhit releases it.
-    protocol_begin_search(command.ponder || command.infinite);
+    session_begin_search(command.ponder || command.infinite);
     // The opening book comes first, unless the engine ponders or searches until told to stop.
     int book = option_check(OptOwnBook) && !SearchInput.until_stop
                    ? book_move(&SearchInput.root_board)
@@ -451,6 +451,6 @@ void parse_go(const char* line) {
         strength_choose(strength_spread);
     }
     search_update_current();
-    if (!protocol_end_search()) report_result();
+    if (!session_end_search()) report_result();
     search_settle();
 }

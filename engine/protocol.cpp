@@ -17,6 +17,7 @@
 #include "engine/go.h"
 #include "engine/init.h"
 #include "engine/report.h"
+#include "engine/session.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -31,14 +32,9 @@ namespace {
 // clock again: some 0.1 ms of isready answers, and more than any interface sends at once.
 constexpr int EventLineBudget = 256;
 
-// The protocol state. tables_ready: the lazy set-up has run. search_running: a search is
-// executing (commands arrive through event()). hold_bestmove: the running search was started
-// with ponder or infinite and its bestmove waits for stop or ponderhit. bestmove_owed: such a
-// search ended on its own and its report is still to be printed.
+// The protocol state (the search's own is in engine/session.h). tables_ready: the lazy set-up
+// has run.
 bool tables_ready = false;
-bool search_running = false;
-bool hold_bestmove = false;
-bool bestmove_owed = false;
 // A search may have stored into the hash table since it was made or last emptied.
 bool table_written = false;
 
@@ -330,36 +326,5 @@ void event() {
     for (int served = 0; served < EventLineBudget; served++) {
         if (SearchInfo.stop_seen || !input_available()) return;
         handle_line();
-    }
-}
-
-void protocol_begin_search(bool hold) {
-    search_running = true;
-    hold_bestmove = hold;
-    bestmove_owed = false;
-}
-
-bool protocol_end_search() {
-    search_running = false;
-    bestmove_owed = hold_bestmove;
-    return bestmove_owed;
-}
-
-void report_result() {
-    send("info time %.0f nodes %lld nps %.0f cpuload %.0f", SearchInfo.elapsed * 1000.0,
-         static_cast<long long>(SearchInfo.node_count), SearchInfo.nodes_per_second,
-         SearchInfo.cpu_load * 1000.0);
-    trans_stats(Trans);
-
-    const best_line_t* best = &search_main_thread()->best[0];
-    char move_text[8];
-    move_to_string(best->line_move, move_text, sizeof move_text);
-    if (best->line_pv[0] == best->line_move && best->line_pv[0] != NoMove &&
-        move_is_ok(best->line_pv[1])) {
-        char ponder_text[8];
-        move_to_string(best->line_pv[1], ponder_text, sizeof ponder_text);
-        send("bestmove %s ponder %s", move_text, ponder_text);
-    } else {
-        send("bestmove %s", move_text);
     }
 }
