@@ -35,13 +35,9 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
     }
 
     // The clock of the side to move, under the time rules.
-    time_limits_t clock;
     timeman_limits(side_to_move == 1 ? command->btime : command->wtime,
                    side_to_move == 1 ? command->binc : command->winc, command->movestogo,
-                   command->movetime, &clock);
-    limits->clock_capped = clock.clock_capped;
-    limits->soft_limit = clock.soft_limit;
-    limits->hard_limit = clock.hard_limit;
+                   command->movetime, limits);
 }
 
 void parse_go(const char* line) {
@@ -53,16 +49,7 @@ void parse_go(const char* line) {
     }
 
     search_clear();
-    go_limits_t limits;
-    go_limits(&command, SearchInput.root_board.side_to_move, &limits);
-    SearchInput.until_stop = limits.until_stop;
-    SearchInput.depth_capped = limits.depth_capped;
-    SearchInput.depth_cap = limits.depth_cap;
-    SearchInput.clock_capped = limits.clock_capped;
-    SearchInput.soft_limit = limits.soft_limit;
-    SearchInput.hard_limit = limits.hard_limit;
-    SearchInput.nodes_capped = limits.nodes_capped;
-    SearchInput.node_cap = limits.node_cap;
+    go_limits(&command, SearchInput.root_board.side_to_move, &SearchInput);
 
     // searchmoves: the root searches the listed moves that are legal here, each once.
     if (command.searchmove_count >= 0) {

@@ -5,18 +5,11 @@
 #include <cstdint>
 
 #include "engine/go_parse.h"
+#include "search/search_poll.h"
 
-// The limits a go command sets for the search it starts.
-struct go_limits_t {
-    bool until_stop;    // ponder or infinite: only stop (or ponderhit) releases the search
-    bool depth_capped;  // a depth limit applies
-    int depth_cap;
-    bool clock_capped;  // time limits apply
-    double soft_limit;  // seconds: the target time for this move
-    double hard_limit;  // seconds: the search is cut off here
-    bool nodes_capped;  // a node limit applies
-    std::int64_t node_cap;
-};
+// The limits a go command sets for the search it starts: the search input's own limits record,
+// which go_limits fills in place.
+using go_limits_t = search_limits_t;
 
 // Computes the limits for the side to move (0 white, 1 black) from the command and the options
 // "Search Depth", "Search Time", "Move Overhead" and "Ponder".

@@ -35,7 +35,7 @@ constexpr double ShortHardLimit = 0.25;
 }  // namespace
 
 void timeman_limits(double time, double inc, int movestogo, double movetime,
-                    time_limits_t* limits) {
+                    search_limits_t* limits) {
     limits->clock_capped = false;
     limits->soft_limit = 0.0;
     limits->hard_limit = 0.0;
