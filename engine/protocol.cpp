@@ -167,6 +167,7 @@ void play_moves(const char* text) {
         undo_t undo;
         move_do(board, move, &undo);
         OSPREL_CHECK(board_is_ok(board));
+        OSPREL_CHECK_BOARD(board);
 
         while (*p == ' ') p++;
     }
