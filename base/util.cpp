@@ -509,9 +509,12 @@ bool my_file_replace(const char* from, const char* to) {
 
 bool my_quiet_begin(my_quiet_t* quiet) {
     std::fflush(stdout);
-    quiet->saved_out = dup(STDOUT_FILENO);
-    quiet->saved_in = dup(STDIN_FILENO);
-    quiet->null_out = open("/dev/null", O_WRONLY);
+    // The copies go above the three standard descriptors: with standard input closed, a plain
+    // dup would hand out descriptor 0, and the redirection of standard input below would then
+    // close the saved standard output.
+    quiet->saved_out = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    quiet->saved_in = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    quiet->null_out = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (quiet->saved_out < 0 || quiet->null_out < 0 || pipe(quiet->pipe_ends) != 0) return false;
     dup2(quiet->null_out, STDOUT_FILENO);
     dup2(quiet->pipe_ends[0], STDIN_FILENO);
