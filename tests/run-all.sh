@@ -14,8 +14,20 @@ $SUDO apt-get install -y -qq --no-install-recommends \
 command -v node >/dev/null || $SUDO apt-get install -y -qq --no-install-recommends nodejs >/dev/null
 command -v npm >/dev/null || $SUDO apt-get install -y -qq --no-install-recommends npm >/dev/null
 
-if [ -f tests/package-lock.json ]; then
-    (cd tests && npm ci --silent --no-audit --no-fund)
+(cd tests && npm ci --silent --no-audit --no-fund)
+
+# Everything installed above is needed: a missing piece fails the run here, loudly, instead of
+# leaving a run with fewer tests that passes.
+missing=
+for program in node npm cmake make clang++ /usr/games/stockfish /usr/games/ethereal-chess; do
+    command -v "$program" >/dev/null 2>&1 || missing="$missing $program"
+done
+for module in chess.js chessops; do
+    [ -d "tests/node_modules/$module" ] || missing="$missing tests/node_modules/$module"
+done
+if [ -n "$missing" ]; then
+    echo "tests/run-all.sh: missing after the installation:$missing" >&2
+    exit 1
 fi
 
 jobs=$(nproc)
@@ -35,3 +47,7 @@ make --no-print-directory tsan JOBS="$jobs"
 make --no-print-directory fuzz-build JOBS="$jobs"
 ctest --test-dir build-fuzz --output-on-failure -j"$jobs" -L fuzz
 make --no-print-directory static32-test JOBS="$jobs"
+
+# The README's run command on a clean copy of the tree, as a new user runs it, and the same
+# build with its instrumented stage made to fail, which must fall back to a working engine.
+JOBS="$jobs" node --test tests/release/run_command.test.mjs
