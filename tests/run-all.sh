@@ -10,7 +10,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
     g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev \
-    stockfish ethereal-chess clang libclang-rt-14-dev g++-multilib ca-certificates >/dev/null
+    stockfish ethereal-chess clang llvm libclang-rt-14-dev g++-multilib ca-certificates >/dev/null
 command -v node >/dev/null || $SUDO apt-get install -y -qq --no-install-recommends nodejs >/dev/null
 command -v npm >/dev/null || $SUDO apt-get install -y -qq --no-install-recommends npm >/dev/null
 
@@ -19,7 +19,7 @@ command -v npm >/dev/null || $SUDO apt-get install -y -qq --no-install-recommend
 # Everything installed above is needed: a missing piece fails the run here, loudly, instead of
 # leaving a run with fewer tests that passes.
 missing=
-for program in node npm cmake make clang++ /usr/games/stockfish /usr/games/ethereal-chess; do
+for program in node npm cmake make clang++ llvm-profdata /usr/games/stockfish /usr/games/ethereal-chess; do
     command -v "$program" >/dev/null 2>&1 || missing="$missing $program"
 done
 for module in chess.js chessops; do
@@ -31,10 +31,18 @@ if [ -n "$missing" ]; then
 fi
 
 jobs=$(nproc)
+# CXX=clang++ runs everything with that compiler instead (the fuzz targets are always clang's),
+# so that code only one compiler accepts is caught; the Makefile passes it on to its builds.
+compiler=()
+if [ -n "${CXX:-}" ]; then
+    command -v "$CXX" >/dev/null 2>&1 || { echo "tests/run-all.sh: CXX=$CXX not found" >&2; exit 1; }
+    compiler=(-DCMAKE_CXX_COMPILER="$CXX")
+    export CXX
+fi
 # The tests' own build is for this machine's processor, as `make run` builds the engine; the
 # checked builds below are portable, so both forms of the code that asks for the population
 # count instruction are tested.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DOSPREL_TESTS=ON -DOSPREL_NATIVE=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DOSPREL_TESTS=ON -DOSPREL_NATIVE=ON "${compiler[@]}"
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
