@@ -157,3 +157,6 @@ include tests/checked.mk
 
 # The Windows executables, cross-compiled and tested under Wine.
 include tests/windows.mk
+
+# The 64-bit ARM Linux executables, cross-compiled and tested under qemu.
+include tests/arm64.mk
