@@ -397,37 +397,6 @@ void my_streams_binary() {
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
-bool my_quiet_begin(my_quiet_t* quiet) {
-    std::fflush(stdout);
-    quiet->saved_out = _dup(1);
-    quiet->saved_in = _dup(0);
-    quiet->null_out = _open("NUL", _O_WRONLY | _O_BINARY);
-    if (quiet->saved_out < 0 || quiet->null_out < 0 ||
-        _pipe(quiet->pipe_ends, 4096, _O_BINARY) != 0)
-        return false;
-    _dup2(quiet->null_out, 1);
-    _dup2(quiet->pipe_ends[0], 0);
-    return true;
-}
-
-std::FILE* my_quiet_report(const my_quiet_t* quiet) {
-    int fd = _dup(quiet->saved_out);
-    std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
-    if (file == nullptr && fd >= 0) _close(fd);
-    return file;
-}
-
-void my_quiet_end(my_quiet_t* quiet) {
-    std::fflush(stdout);
-    _dup2(quiet->saved_out, 1);
-    if (quiet->saved_in >= 0) _dup2(quiet->saved_in, 0);
-    _close(quiet->saved_out);
-    if (quiet->saved_in >= 0) _close(quiet->saved_in);
-    _close(quiet->null_out);
-    _close(quiet->pipe_ends[0]);
-    _close(quiet->pipe_ends[1]);
-}
-
 #else  // POSIX
 
 std::FILE* my_file_open_regular(const char* path) {
@@ -505,34 +474,5 @@ void my_streams_binary() {
 
 bool my_file_replace(const char* from, const char* to) {
     return std::rename(from, to) == 0;
-}
-
-bool my_quiet_begin(my_quiet_t* quiet) {
-    std::fflush(stdout);
-    // The copies go above the three standard descriptors: with standard input closed, a plain
-    // dup would hand out descriptor 0, and the redirection of standard input below would then
-    // close the saved standard output.
-    quiet->saved_out = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    quiet->saved_in = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-    quiet->null_out = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (quiet->saved_out < 0 || quiet->null_out < 0 || pipe(quiet->pipe_ends) != 0) return false;
-    dup2(quiet->null_out, STDOUT_FILENO);
-    dup2(quiet->pipe_ends[0], STDIN_FILENO);
-    return true;
-}
-
-std::FILE* my_quiet_report(const my_quiet_t* quiet) {
-    return fdopen(dup(quiet->saved_out), "w");
-}
-
-void my_quiet_end(my_quiet_t* quiet) {
-    std::fflush(stdout);
-    dup2(quiet->saved_out, STDOUT_FILENO);
-    if (quiet->saved_in >= 0) dup2(quiet->saved_in, STDIN_FILENO);
-    close(quiet->saved_out);
-    if (quiet->saved_in >= 0) close(quiet->saved_in);
-    close(quiet->null_out);
-    close(quiet->pipe_ends[0]);
-    close(quiet->pipe_ends[1]);
 }
 #endif

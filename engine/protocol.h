@@ -21,12 +21,3 @@ void handle_command(char* line);
 // piece-square tables, evaluation weights). Options read here take effect only when set before
 // the first position, go or isready.
 void lazy_init();
-
-// Prints the end-of-search report: the final info line, the hashfull line and bestmove.
-void report_result();
-
-// The go command brackets its search with these. hold: the search was started with ponder or
-// infinite, so its bestmove waits for stop or ponderhit. protocol_end_search is true when the
-// report is owed (it is then printed by stop or ponderhit); otherwise the caller reports at once.
-void protocol_begin_search(bool hold);
-bool protocol_end_search();

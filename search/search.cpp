@@ -1,72 +1,22 @@
-// The search driver: iterative deepening, the stop rules, the poll and the info lines.
+// The search driver: iterative deepening, its stop rules, the helpers' start and end.
 #include "search/search.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "base/io.h"
 #include "base/option.h"
 #include "board/list.h"
 #include "board/move.h"
 #include "board/pv.h"
 #include "movegen/move_legal.h"
+#include "search/report.h"
 #include "search/search_full.h"
 #include "search/sort.h"
 #include "search/thread.h"
 #include "search/trans.h"
 #include "search/value.h"
-#include "search/wdl.h"
-
-search_input_t SearchInput;
-search_settings_t SearchSettings;
-search_info_t SearchInfo;
-report_row_t ReportLines[MaxLines];
-void (*SearchPollHook)() = nullptr;
 
 namespace {
-
-// Thrown by the poll to leave every level of the tree search at once; caught only by the
-// thread's driver. All frames in between hold plain records, so unwinding them needs no
-// clean-up, and the working board is rebuilt from root_board before every root search.
-struct search_abort {};
-
-// Raised when the main thread's search ends, for the helpers to unwind at their next look.
-std::atomic<bool> HelpersStop{false};
-
-// True when a limit or a stop command says the search must end now. Once the first root search
-// has completed, every stop rule may end it. Before that only stop and the hard limit do: a
-// search that cannot finish its first iteration in time (a position full of promotions and
-// checks can need millions of quiescence nodes at depth 1) plays the best root move scored so
-// far rather than lose on time.
-bool must_stop() {
-    const search_info_t& info = SearchInfo;
-    const search_root_t& root = search_main_thread()->root;
-    if (info.stop_seen) return true;
-    if (SearchInput.until_stop) return false;
-    return info.abortable ? root.should_stop : info.hard_limit_passed;
-}
-void print_row(int index, int bound) {
-    const report_row_t& row = ReportLines[index];
-    const char* bound_text = bound == BoundUpper   ? " upperbound"
-                             : bound == BoundLower ? " lowerbound"
-                                                   : "";
-    // With UCI_ShowWDL the chances follow the score, before its bound.
-    char wdl_text[40] = "";
-    if (SearchSettings.show_wdl) {
-        int wdl[3];
-        wdl_from_score(row.shown_score, wdl_material(&SearchInput.root_board), wdl);
-        std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl[0], wdl[1], wdl[2]);
-    }
-    if (row.shown_mate == 0) {
-        send("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld pv %s",
-             index + 1, row.shown_depth, row.shown_seldepth, row.shown_score, wdl_text, bound_text,
-             row.shown_time_ms, static_cast<long long>(row.shown_nodes), row.shown_pv);
-    } else {
-        send("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld pv %s",
-             index + 1, row.shown_depth, row.shown_seldepth, row.shown_mate, wdl_text, bound_text,
-             row.shown_time_ms, static_cast<long long>(row.shown_nodes), row.shown_pv);
-    }
-}
 
 // The stop rules checked after every completed root search; each may raise should_stop.
 void apply_iteration_rules(search_thread_t* thread, int depth) {
@@ -97,31 +47,32 @@ void apply_iteration_rules(search_thread_t* thread, int depth) {
 // overflows the arithmetic it enters.
 void search_read_settings_impl() {
     search_settings_t& set = SearchSettings;
-    const char* null_mode = option_get_string("NullMove Pruning");
-    set.null_enabled = !my_string_equal(null_mode, "Never");
-    set.null_needs_eval = set.null_enabled && !my_string_equal(null_mode, "Always");
-    set.null_depth_cut = option_get_spin("NullMove Reduction");
+    // A combo text that is none of its choices reads as the middle choice.
+    const int null_mode = option_choice(OptNullMovePruning);
+    set.null_enabled = null_mode != 2;
+    set.null_needs_eval = set.null_enabled && null_mode != 0;
+    set.null_depth_cut = option_spin(OptNullMoveReduction);
 
-    const char* verify_mode = option_get_string("Verification Search");
-    set.verify_enabled = !my_string_equal(verify_mode, "Never");
-    set.verify_endgame_only = set.verify_enabled && !my_string_equal(verify_mode, "Always");
-    set.verify_depth_cut = option_get_spin("Verification Reduction");
+    const int verify_mode = option_choice(OptVerificationSearch);
+    set.verify_enabled = verify_mode != 2;
+    set.verify_endgame_only = set.verify_enabled && verify_mode != 0;
+    set.verify_depth_cut = option_spin(OptVerificationReduction);
 
-    set.history_reduce_on = option_get_bool("History Pruning");
-    set.history_limit = (option_get_spin("History Threshold") * 16384 + 50) / 100;
-    set.history_double_cut = option_get_bool("Osprel Extended History Pruning");
-    (void)option_get_int("Osprel History Threshold");  // accepted, but plays no part
+    set.history_reduce_on = option_check(OptHistoryPruning);
+    set.history_limit = (option_spin(OptHistoryThreshold) * 16384 + 50) / 100;
+    set.history_double_cut = option_check(OptExtendedHistoryPruning);
+    // "Osprel History Threshold" is accepted, but plays no part.
 
-    set.futility_on = option_get_bool("Futility Pruning");
-    set.futility_margin_one = option_get_spin("Futility Margin");
+    set.futility_on = option_check(OptFutilityPruning);
+    set.futility_margin_one = option_spin(OptFutilityMargin);
     set.futility_margin_two = 200;
-    set.futility_margin_three = option_get_spin("Extended Futility Margin");
+    set.futility_margin_three = option_spin(OptExtendedFutilityMargin);
 
-    set.delta_on = option_get_bool("Delta Pruning");
-    set.delta_margin = option_get_spin("Delta Margin");
-    set.qs_check_plies = option_get_spin("Quiescence Check Plies");
-    set.threads = option_get_spin("Threads");
-    set.show_wdl = option_get_bool("UCI_ShowWDL");
+    set.delta_on = option_check(OptDeltaPruning);
+    set.delta_margin = option_spin(OptDeltaMargin);
+    set.qs_check_plies = option_spin(OptQuiescenceCheckPlies);
+    set.threads = option_spin(OptThreads);
+    set.show_wdl = option_check(OptShowWdl);
 }
 
 // Gives a thread the root position and moves, its ordering memory empty and the first order of
@@ -141,7 +92,9 @@ void deepen(search_thread_t* thread) {
 
     for (int depth = 1; depth <= DeepestIteration; depth++) {
         for (thread->line_index = 0; thread->line_index <= in.last_line; thread->line_index++) {
-            if (thread->line_index == 0) send("info depth %d", depth);
+            if (thread->line_index == 0 && SearchReporter.iteration_start != nullptr) {
+                SearchReporter.iteration_start(depth);
+            }
             thread->iteration = depth;
             root.score_dropped = false;
             root.best_changing = false;
@@ -150,10 +103,9 @@ void deepen(search_thread_t* thread) {
             search_full_root(thread, &root.ranked_moves, &thread->board, depth, depth <= 1);
 
             search_update_current();
-            if (thread->line_index == in.last_line) {
-                send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth,
-                     thread->sel_depth, SearchInfo.elapsed * 1000.0,
-                     static_cast<long long>(SearchInfo.node_count), SearchInfo.nodes_per_second);
+            if (thread->line_index == in.last_line && SearchReporter.iteration_end != nullptr) {
+                SearchReporter.iteration_end(depth, thread->sel_depth, SearchInfo.elapsed * 1000.0,
+                                             SearchInfo.node_count, SearchInfo.nodes_per_second);
             }
             SearchInfo.abortable = true;
 
@@ -168,7 +120,7 @@ void deepen(search_thread_t* thread) {
             root.previous_score = thread->best[0].line_score;
 
             apply_iteration_rules(thread, depth);
-            if (must_stop()) return;
+            if (search_must_stop()) return;
         }
     }
 }
@@ -194,13 +146,13 @@ void deepen_helper(search_thread_t* thread) {
 
 // Ends the helpers' part of a search and waits until they are parked again.
 void stop_helpers() {
-    HelpersStop.store(true, std::memory_order_relaxed);
+    SearchHelpersStop.store(true, std::memory_order_relaxed);
     thread_pool_wait();
 }
 
 // Ends the helpers' part of a search without waiting for them (see search_settle).
 void release_helpers() {
-    HelpersStop.store(true, std::memory_order_relaxed);
+    SearchHelpersStop.store(true, std::memory_order_relaxed);
 }
 
 // Resets the counters and best lines of a thread before a search.
@@ -229,7 +181,7 @@ void clear_thread(search_thread_t* thread) {
 // What every search and every book move begins with: the lines asked for and the stopwatch.
 void search_start() {
     // MultiPV is not range-checked when it is set; never search more lines than can be shown.
-    const int lines = option_get_spin("MultiPV");
+    const int lines = option_spin(OptMultiPv);
     SearchInput.last_line = (lines > SearchInput.least_lines ? lines : SearchInput.least_lines) - 1;
     search_main_thread()->line_index = 0;
     my_timer_reset(&SearchInfo.stopwatch);
@@ -237,18 +189,6 @@ void search_start() {
 }
 
 }  // namespace
-
-bool depth_is_ok(int depth) {
-    return depth >= -127 && depth <= DeepestIteration;
-}
-
-bool height_is_ok(int height) {
-    return height >= 0 && height < HeightLimit;
-}
-
-search_thread_t* search_main_thread() {
-    return thread_record(0);
-}
 
 void search_clear() {
     SearchInput.until_stop = false;
@@ -324,7 +264,7 @@ void search() {
         clear_thread(thread);
         prepare_thread(thread);
     }
-    HelpersStop.store(false, std::memory_order_relaxed);
+    SearchHelpersStop.store(false, std::memory_order_relaxed);
     if (helpers > 0) thread_pool_start(deepen_helper);
 
     SearchInfo.abort_point = true;
@@ -368,140 +308,4 @@ void search_book_move(int move) {
     best.line_pv[0] = static_cast<std::uint16_t>(move);
     best.line_pv[1] = NoMove;
     search_update_best(main);
-}
-
-namespace {
-
-// The nodes of all threads together.
-std::int64_t nodes_of_all_threads() {
-    std::int64_t nodes = search_main_thread()->nodes.load(std::memory_order_relaxed);
-    const int helpers = thread_count() - 1;
-    for (int id = 1; id <= helpers; id++) {
-        nodes += thread_record(id)->nodes.load(std::memory_order_relaxed);
-    }
-    return nodes;
-}
-
-}  // namespace
-
-void search_update_current() {
-    search_info_t& info = SearchInfo;
-    info.node_count = nodes_of_all_threads();
-    info.elapsed = my_timer_elapsed_real(&info.stopwatch);
-    info.nodes_per_second =
-        info.elapsed >= 1.0 ? static_cast<double>(info.node_count) / info.elapsed : 0.0;
-    info.cpu_load = my_timer_cpu_usage(&info.stopwatch);
-}
-
-namespace {
-
-// The main thread's poll: the once-a-second lines, the commands waiting, the stop rules.
-void search_check(search_thread_t* thread) {
-    search_input_t& in = SearchInput;
-    search_root_t& root = thread->root;
-    search_info_t& info = SearchInfo;
-
-    search_update_current();
-    if (info.elapsed >= info.last_info_time + 1.0) {
-        info.last_info_time = info.elapsed;
-        send("info time %.0f nodes %lld nps %.0f cpuload %.0f", info.elapsed * 1000.0,
-             static_cast<long long>(info.node_count), info.nodes_per_second,
-             info.cpu_load * 1000.0);
-        trans_stats(Trans);
-    }
-
-    if (SearchPollHook != nullptr) SearchPollHook();
-
-    if (in.depth_capped && root.depth_searched > in.depth_cap) root.should_stop = true;
-    if (in.nodes_capped && info.node_count >= in.node_cap && thread->iteration >= 2) {
-        root.should_stop = true;
-    }
-    if (in.clock_capped) {
-        if (info.elapsed >= in.hard_limit) {
-            root.should_stop = true;
-            info.hard_limit_passed = true;
-        }
-        if (info.elapsed >= in.soft_limit && !root.score_dropped && !root.score_dropped_before &&
-            root.current_number == 0) {
-            root.should_stop = true;
-        }
-    }
-
-    if (info.abort_point && must_stop()) throw search_abort{};
-}
-
-}  // namespace
-
-void search_poll(search_thread_t* thread) {
-    if (thread->id == 0) {
-        thread->poll_countdown += SearchInfo.poll_period;
-        search_check(thread);
-    } else {
-        thread->poll_countdown += HelperPollPeriod;
-        if (HelpersStop.load(std::memory_order_relaxed)) throw search_abort{};
-        // Under a node limit a helper also stops by itself once the threads together reach it:
-        // the main thread, which ends the search, may be kept waiting by a busy machine's
-        // scheduler while the helpers run on.
-        if (SearchInput.nodes_capped && nodes_of_all_threads() >= SearchInput.node_cap) {
-            throw search_abort{};
-        }
-    }
-}
-
-void search_update_root(search_thread_t* thread) {
-    search_update_current();
-    if (SearchInfo.elapsed >= 1.0) {
-        char text[16];
-        move_to_string(thread->root.current_move, text, sizeof text);
-        send("info currmove %s currmovenumber %d", text, thread->root.current_number + 1);
-    }
-}
-
-void search_update_best(search_thread_t* thread) {
-    search_update_current();
-    const int line = thread->line_index;
-    const best_line_t& best = thread->best[line];
-    OSPREL_CHECK(pv_is_ok(best.line_pv));
-
-    report_row_t row;
-    row.shown_mate = value_to_mate(best.line_score);
-    row.shown_depth = best.line_depth;
-    row.shown_seldepth = thread->sel_depth;
-    row.shown_score = best.line_score;
-    row.shown_time_ms = SearchInfo.elapsed * 1000.0;
-    row.shown_nodes = SearchInfo.node_count;
-    if (!pv_to_string(best.line_pv, row.shown_pv, sizeof row.shown_pv)) row.shown_pv[0] = '\0';
-
-    // Keep the rows in descending score order: the new row goes before the first earlier row
-    // that scores less, pushing the rest down and dropping the row this line held before.
-    int slot = line;
-    for (int i = 0; i < line; i++) {
-        if (ReportLines[i].shown_score < row.shown_score) {
-            slot = i;
-            break;
-        }
-    }
-    for (int i = line; i > slot; i--) ReportLines[i] = ReportLines[i - 1];
-    ReportLines[slot] = row;
-
-    // At depth 1 the lines are printed once every line has a result; later every new best line
-    // reprints them all, lines not yet re-searched showing their previous result.
-    const int last_line = SearchInput.last_line;
-    if (best.line_depth >= 2 || (best.line_depth == 1 && line == last_line)) {
-        if (best.line_bound == BoundExact || best.line_bound == BoundUpper ||
-            best.line_bound == BoundLower) {
-            for (int r = 0; r <= last_line; r++) print_row(r, best.line_bound);
-        }
-    }
-
-    search_root_t& root = thread->root;
-    if (best.line_depth >= 2) {
-        if (best.line_score > root.previous_score - 50) {
-            root.score_dropped = false;
-        } else {
-            root.score_dropped = true;
-            root.standout_move = false;
-            root.should_stop = false;
-        }
-    }
 }

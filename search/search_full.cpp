@@ -17,7 +17,7 @@
 #include "eval/recog.h"
 #include "movegen/move_check.h"
 #include "movegen/move_legal.h"
-#include "search/search.h"
+#include "search/search_poll.h"
 #include "search/search_quiesce.h"
 #include "search/sort.h"
 #include "search/trans.h"
