@@ -27,6 +27,7 @@ build:
 	@case "$(TESTS)" in ON|OFF|on|off) ;; *) echo "TESTS=$(TESTS): use TESTS=ON or TESTS=OFF" >&2; exit 2;; esac
 	NATIVE=$(NATIVE) $(RELEASE_BUILD) $(BUILD) -DOSPREL_TESTS=$(TESTS) $(COMPILER_ARG)
 ifneq ($(EXE),)
+	mkdir -p $(dir $(EXE))
 	cp $(BUILD)/osprel $(EXE)
 endif
 

@@ -98,13 +98,18 @@ test('a failed instrumented link falls back to a working engine and says why', {
   await checkEngine(join(copy, 'build-fallback/osprel'));
 });
 
-test('make EXE=NAME leaves the engine at NAME as well', { timeout: 20 * MINUTES }, () => {
-  // The build above is up to date, so this only copies it.
-  const r = shell('make EXE=../elsewhere-osprel-dev');
+test('make EXE=NAME leaves the engine at NAME as well, and CXX picks the compiler', { timeout: 20 * MINUTES }, () => {
+  // The build above is up to date, so this only copies it, into a directory made for it.
+  const r = shell('make EXE=../elsewhere/osprel-dev');
   assert.equal(r.status, 0, r.output);
-  const bench = spawnSync(join(copy, '../elsewhere-osprel-dev'), ['bench', '4'], { encoding: 'utf8' });
+  const bench = spawnSync(join(copy, '../elsewhere/osprel-dev'), ['bench', '4'], { encoding: 'utf8' });
   assert.equal(bench.status, 0, bench.stderr);
   assert.match(bench.stdout.trim().split('\n').at(-1), /^\d+ nodes \d+ nps$/);
+  // The other compiler of the two the test run installs, for a quick plain build.
+  const clang = /clang/.test(process.env.CXX || '');
+  const other = shell(`make build BUILD=build-cxx LTO=OFF PGO=OFF CXX=${clang ? 'g++' : 'clang++'}`);
+  assert.equal(other.status, 0, other.output);
+  assert.equal(buildInfo('build-cxx').compiler, clang ? 'GNU' : 'Clang');
 });
 
 test('a misspelt setting is an error, not another build', () => {
