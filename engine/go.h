@@ -48,7 +48,9 @@ void go_read_words(const char* line, go_command_t* command);
 void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limits);
 
 // The go command. With perft N it prints each root move's leaf count N plies deep, a blank line
-// and "Nodes searched: TOTAL", and searches nothing (no bestmove). Otherwise it parses the line,
+// and "Nodes searched: TOTAL", and searches nothing (no bestmove); it serves commands while it
+// counts, as a search does, a stop ending it without the total, and refuses a depth beyond the
+// height limit with an info string. Otherwise it parses the line,
 // sets the limits and root move list of the search input (only
 // the legal moves of searchmoves; every move, and an info string, when none is legal), runs the
 // search and

@@ -28,6 +28,10 @@
 
 namespace {
 
+// The most lines one poll of a running search (or count) serves before the search looks at its
+// clock again: some 0.1 ms of isready answers, and more than any interface sends at once.
+constexpr int EventLineBudget = 256;
+
 // The protocol state (the search's own is in engine/session.h). tables_ready: the lazy set-up
 // has run.
 bool tables_ready = false;
@@ -68,8 +72,69 @@ void register_option_actions() {
     for (option_id_t id : EvalOptions) option_on_change(id, on_eval_option);
 }
 
-bool starts_with(const char* line, const char* prefix) {
-    return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+// Blanks and tabs separate the words of a command. Carriage returns count as white space only
+// at either end of a line (a CR-LF line end with a stray second CR, an LF-CR line end), never
+// between words: "qu\rit" is one word.
+bool is_separator(char c) {
+    return c == ' ' || c == '\t';
+}
+bool is_edge_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+bool word_at(const char* text, const char* word, std::size_t length) {
+    return std::strncmp(text, word, length) == 0 &&
+           (text[length] == '\0' || is_separator(text[length]));
+}
+
+// Rewrites a command line in place as the protocol reads it: white space before the first word
+// and after the last is dropped, and every run of blanks and tabs between words becomes one
+// blank, so that the handlers below see the words of the line as a plain one has them. The value
+// of a setoption (the text after "name ... value") keeps its inner white space as it came, since
+// a value such as a file path may hold it. Returns true when the first word was followed by a
+// blank or a tab: the commands that take arguments ("go", "position", "setoption") are
+// recognised by that separator, so that a bare "go" stays no command while "go " is one.
+bool normalise_line(char* line) {
+    const char* const line_end = line + std::strlen(line);
+    const char* end = line_end;
+    while (end > line && is_edge_space(end[-1])) end--;
+    const char* r = line;
+    while (r < end && is_edge_space(*r)) r++;
+    const bool setoption = word_at(r, "setoption", 9);
+    bool name_seen = false;
+    bool separated = false;
+    char* w = line;
+    bool first = true;
+    while (r < end) {
+        const char* word = r;
+        while (r < end && !is_separator(*r)) *w++ = *r++;
+        const std::size_t length = static_cast<std::size_t>(r - word);
+        const bool spaced = r < line_end && is_separator(*r);
+        if (first) separated = spaced;
+        first = false;
+        while (r < end && is_separator(*r)) r++;
+        if (setoption && name_seen && length == 5 && std::strncmp(w - 5, "value", 5) == 0 &&
+            spaced) {
+            // The value: the rest of the line as it came, less its outer white space. A
+            // "value" followed by white space alone still sets an empty value.
+            *w++ = ' ';
+            while (r < end) *w++ = *r++;
+            break;
+        }
+        if (setoption && length == 4 && std::strncmp(w - 4, "name", 4) == 0) name_seen = true;
+        if (r < end) *w++ = ' ';
+    }
+    *w = '\0';
+    return separated;
+}
+
+// The command word of a normalised line, alone (the commands without arguments) or followed
+// by its arguments (separated: the word had white space after it).
+bool is_command(const char* line, const char* word) {
+    return std::strcmp(line, word) == 0;
+}
+bool is_command_with_arguments(const char* line, bool separated, const char* word) {
+    return separated && word_at(line, word, std::strlen(word));
 }
 
 // Plays the moves of a position command on the root board. A move is played only when it is
@@ -102,6 +167,7 @@ void play_moves(const char* text) {
         undo_t undo;
         move_do(board, move, &undo);
         OSPREL_CHECK(board_is_ok(board));
+        OSPREL_CHECK_BOARD(board);
 
         while (*p == ' ') p++;
     }
@@ -195,19 +261,22 @@ void handle_line() {
 
 void handle_command(char* line) {
     const bool busy = search_running || bestmove_owed;
+    // Interfaces may put any white space between and around the words: the line is read as the
+    // same line with single blanks.
+    const bool separated = normalise_line(line);
 
-    if (starts_with(line, "debug ")) {
+    if (is_command_with_arguments(line, separated, "debug")) {
         // Nothing to switch: the engine has no debug output.
-    } else if (starts_with(line, "go ")) {
+    } else if (is_command_with_arguments(line, separated, "go")) {
         if (!busy) {
             lazy_init();
             table_written = true;
             parse_go(line);
         }
-    } else if (std::strcmp(line, "isready") == 0) {
+    } else if (is_command(line, "isready")) {
         if (!busy) lazy_init();
         send("readyok");
-    } else if (std::strcmp(line, "ponderhit") == 0) {
+    } else if (is_command(line, "ponderhit")) {
         if (search_running) {
             // The opponent played the expected move: the search goes on under the limits set
             // at go, and reports as soon as they are reached.
@@ -217,17 +286,17 @@ void handle_command(char* line) {
             report_result();
             bestmove_owed = false;
         }
-    } else if (starts_with(line, "position ")) {
+    } else if (is_command_with_arguments(line, separated, "position")) {
         if (!busy) {
             lazy_init();
             on_position(line);
         }
-    } else if (std::strcmp(line, "quit") == 0) {
+    } else if (is_command(line, "quit")) {
         if (search_running) search_quit();
         my_exit(EXIT_SUCCESS);
-    } else if (starts_with(line, "setoption ")) {
+    } else if (is_command_with_arguments(line, separated, "setoption")) {
         if (!busy) on_setoption(line);
-    } else if (std::strcmp(line, "stop") == 0) {
+    } else if (is_command(line, "stop")) {
         if (search_running) {
             SearchInfo.stop_seen = true;
             hold_bestmove = false;
@@ -235,12 +304,12 @@ void handle_command(char* line) {
             report_result();
             bestmove_owed = false;
         }
-    } else if (std::strcmp(line, "uci") == 0) {
+    } else if (is_command(line, "uci")) {
         send("id name Osprel II 3.1.2SE");
         send("id author Orvik Brundell and Iselmo Morvane");
         option_list();
         send("uciok");
-    } else if (std::strcmp(line, "ucinewgame") == 0) {
+    } else if (is_command(line, "ucinewgame")) {
         if (!busy && tables_ready) {
             trans_clear(Trans);
             table_written = false;
@@ -251,6 +320,12 @@ void handle_command(char* line) {
 
 void event() {
     // Once stop has been seen the search is about to unwind: further input waits until the
-    // search has ended and the loop reads it.
-    while (!SearchInfo.stop_seen && input_available()) handle_line();
+    // search has ended and the loop reads it. A poll serves a few hundred lines at most and
+    // leaves the rest to the next one, so that the search looks at its clock in between: a
+    // flood of commands (a million isready) cannot hold a timed search past its hard limit by
+    // more than a poll.
+    for (int served = 0; served < EventLineBudget; served++) {
+        if (SearchInfo.stop_seen || !input_available()) return;
+        handle_line();
+    }
 }

@@ -276,8 +276,8 @@ for (const go of missing) {
 }
 
 test('a word that only looks like a go word is not one', async () => {
-  // "godepth" is no command; "go\tdepth 1" has no blank after go.
-  const r = await runWithInput('godepth 1\ngo\tdepth 1\ngo\nisready\nquit\n');
+  // "godepth" is no command, nor is "go" without white space after it.
+  const r = await runWithInput('godepth 1\ngo\ngo\rdepth 1\nisready\nquit\n');
   assert.equal(r.code, 0);
   assert.deepEqual(r.lines, [BANNER, 'readyok']);
 });
