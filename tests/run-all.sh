@@ -31,14 +31,13 @@ if [ -n "$missing" ]; then
 fi
 
 jobs=$(nproc)
-# CXX=clang++ runs everything with that compiler instead (the fuzz targets are always clang's),
-# so that code only one compiler accepts is caught; the Makefile passes it on to its builds.
-compiler=()
-if [ -n "${CXX:-}" ]; then
-    command -v "$CXX" >/dev/null 2>&1 || { echo "tests/run-all.sh: CXX=$CXX not found" >&2; exit 1; }
-    compiler=(-DCMAKE_CXX_COMPILER="$CXX")
-    export CXX
-fi
+# CXX=clang++ runs everything with that compiler instead of g++ (the fuzz targets are always
+# clang's), so that code only one compiler accepts is caught. The compiler is named to every
+# build, the Makefile's included, so that a build directory left by a run with the other one
+# changes compiler too.
+export CXX=${CXX:-g++}
+command -v "$CXX" >/dev/null 2>&1 || { echo "tests/run-all.sh: CXX=$CXX not found" >&2; exit 1; }
+compiler=(-DCMAKE_CXX_COMPILER="$CXX")
 # The tests' own build is for this machine's processor, as `make run` builds the engine; the
 # checked builds below are portable, so both forms of the code that asks for the population
 # count instruction are tested.

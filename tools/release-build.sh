@@ -148,7 +148,9 @@ EOF
 # node count: a miscompiled engine fails here and the build falls back.
 signature=$(sed -n 's/^expected=//p' "$src/tests/bench/signature.sh" 2>/dev/null || true)
 check() {
-    if command -v timeout >/dev/null 2>&1; then limit="timeout 60"; else limit=; fi
+    # Limits that only a hung engine reaches, also on a slow single-board computer.
+    if command -v timeout >/dev/null 2>&1; then limit="timeout 60" bench_limit="timeout 1800"
+    else limit= bench_limit=; fi
     answer=$(printf 'uci\nisready\nquit\n' | $limit "$dir/osprel" 2>&1) || {
         echo "the engine exited with status $? on uci, isready, quit"
         return 1
@@ -161,7 +163,7 @@ check() {
         ;;
     esac
     [ -n "$signature" ] || return 0
-    nodes=$($limit "$dir/osprel" bench </dev/null | tail -n 1 | awk '{print $1}')
+    nodes=$($bench_limit "$dir/osprel" bench </dev/null | tail -n 1 | awk '{print $1}')
     if [ "$nodes" != "$signature" ]; then
         echo "the engine's bench visited ${nodes:-no} nodes, not the signature $signature"
         return 1
