@@ -10,21 +10,34 @@ PGO ?= ON
 # The engine that `make run` builds is for this machine's processor; NATIVE=OFF builds for any
 # processor of its kind, as the static and 32-bit builds always do.
 NATIVE ?= ON
+# A compiler named on the command line or in the environment (CXX=clang++) builds the engine;
+# make's own default leaves the choice to CMake.
+ifneq ($(filter command line environment,$(origin CXX)),)
+COMPILER_ARG = -DCMAKE_CXX_COMPILER=$(CXX)
+endif
 RELEASE_BUILD = LTO=$(LTO) PGO=$(PGO) JOBS=$(JOBS) sh tools/release-build.sh
+# EXE=NAME also leaves the engine at NAME (relative to this directory), as testing frameworks
+# that build engines on many machines ask.
+EXE ?=
 
 .PHONY: build run static test clean bench-eval bench-search bench-perft bench-threads \
 	bench-build bench-startup bench-hard-limit perft-full match match960 strength soak \
 	clock-gauntlet
 
 build:
-	$(RELEASE_BUILD) $(BUILD) -DOSPREL_TESTS=$(TESTS) -DOSPREL_NATIVE=$(NATIVE)
+	@case "$(TESTS)" in ON|OFF|on|off) ;; *) echo "TESTS=$(TESTS): use TESTS=ON or TESTS=OFF" >&2; exit 2;; esac
+	NATIVE=$(NATIVE) $(RELEASE_BUILD) $(BUILD) -DOSPREL_TESTS=$(TESTS) $(COMPILER_ARG)
+ifneq ($(EXE),)
+	mkdir -p $(dir $(EXE))
+	cp $(BUILD)/osprel $(EXE)
+endif
 
 run: build
 	./$(BUILD)/osprel
 
 # The statically linked executables, in build-static.
 static:
-	$(RELEASE_BUILD) build-static -DOSPREL_STATIC=ON -DOSPREL_TESTS=OFF
+	$(RELEASE_BUILD) build-static -DOSPREL_STATIC=ON -DOSPREL_TESTS=OFF $(COMPILER_ARG)
 
 test:
 	bash tests/run-all.sh
@@ -164,3 +177,6 @@ include tests/checked.mk
 
 # The Windows executables, cross-compiled and tested under Wine.
 include tests/windows.mk
+
+# The 64-bit ARM Linux executables, cross-compiled and tested under qemu.
+include tests/arm64.mk
