@@ -35,21 +35,32 @@ constexpr int PollPeriod = 10000;
 constexpr int HelperPollPeriod = 1024;     // nodes between two looks of a helper at the stop flag
 constexpr int NodeLimitPollPeriod = 1024;  // the main thread's poll period under a node limit
 
+// The limits of one search, as the go command sets them.
+struct search_limits_t {
+    bool until_stop;    // ponder or infinite: only stop (or ponderhit, then the limits) ends it
+    bool depth_capped;  // a depth limit applies
+    int depth_cap;      // the depth limit in plies
+    bool clock_capped;  // time limits apply
+    double soft_limit;  // seconds: target time for the move
+    double hard_limit;  // seconds: the search is cut off when it is reached
+    bool nodes_capped;  // a node limit applies: to the nodes of all threads together
+    std::int64_t node_cap;
+    // The go line was timed but held no usable time for the side to move (its clock absent or
+    // negative, the move time negative): the search runs as on an empty clock.
+    bool no_clock;
+};
+
 // What to search and under which limits; filled by the position and go commands.
-struct search_input_t {
+struct search_input_t : search_limits_t {
     board_t root_board;
     list_t root_moves;    // legal moves of root_board, generated when the search starts
     list_t search_moves;  // when not empty, the root searches only these (legal) moves
-    bool until_stop;      // ponder or infinite: only stop (or ponderhit, then the limits) ends it
-    bool depth_capped;    // a depth limit applies
-    int depth_cap;        // the depth limit in plies
     int last_line;        // index of the last principal-variation line to search
     int least_lines;      // lines searched at least, whatever MultiPV says (limited strength)
-    bool clock_capped;    // time limits apply
-    double soft_limit;    // seconds: target time for the move
-    double hard_limit;    // seconds: the search is cut off when it is reached
-    bool nodes_capped;    // a node limit applies: to the nodes of all threads together
-    std::int64_t node_cap;
+    int shown_lines;      // lines printed: MultiPV's, at most last_line + 1
+    // Limited strength: the main thread searches alone, its node budget also ends a ponder
+    // search (whose bestmove then waits as usual), and the report shows the played line last.
+    bool limited;
 };
 
 // The search options, read at the start of every search and held to the ranges offered to the
@@ -117,6 +128,9 @@ struct search_abort {};
 
 // Raised when the main thread's search ends, for the helpers to unwind at their next look.
 extern std::atomic<bool> SearchHelpersStop;
+// The helpers searching beside the main thread in this search (none under limited strength,
+// though the pool may hold more): only their nodes count.
+extern int SearchActiveHelpers;
 
 // True when a limit or a stop command says the search must end now (before the first root
 // search has completed, only stop and the hard limit do).
