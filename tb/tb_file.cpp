@@ -299,8 +299,19 @@ std::size_t align(std::size_t pos, std::size_t to) {
 }
 
 void unmap(tb_table_t* table) {
-    my_file_unmap(table->data, table->size);
+    if (table->mapped) my_file_unmap(table->data, table->size);
     delete table;
+}
+
+void add_table(tb_table_t* table, std::uint32_t key) {
+    Loaded.tables.push_back(table);
+    Loaded.by_key[table->dtz ? 1 : 0][key] = table;
+    if (table->dtz) {
+        Loaded.dtz_count++;
+    } else {
+        Loaded.wdl_count++;
+    }
+    if (table->men > Loaded.max_men) Loaded.max_men = table->men;
 }
 
 struct scan_t {
@@ -351,14 +362,8 @@ void scan_ending(const int counts[2][5], void* context) {
                     delete table;
                     continue;
                 }
-                Loaded.tables.push_back(table);
-                Loaded.by_key[dtz][tb_material_key(c)] = table;
-                if (dtz) {
-                    Loaded.dtz_count++;
-                } else {
-                    Loaded.wdl_count++;
-                }
-                if (table->men > Loaded.max_men) Loaded.max_men = table->men;
+                table->mapped = true;
+                add_table(table, tb_material_key(c));
                 found = true;
                 break;
             }
@@ -584,7 +589,25 @@ bool tb_parse(tb_table_t* table, const char* name, bool dtz, const unsigned char
             pos += static_cast<std::size_t>(bytes);
         }
     }
-    if (pos > size) return fail(why, "truncated data");
+    // Every file ends in a 16-byte checksum, after the padding that aligns the next part.
+    if (size < pos + 16 || (size - 16 != pos && size - 16 != align(pos, 64))) {
+        return fail(why, size < pos + 16 ? "truncated file" : "wrong file size");
+    }
+    return true;
+}
+
+bool tb_add_image(const char* name, bool dtz, const unsigned char* data, std::size_t size,
+                  std::string* why) {
+    tables_init();
+    int counts[2][5];
+    if (!name_counts(name, counts)) return fail(why, "not a table name");
+    tb_table_t* table = new tb_table_t();
+    if (!tb_parse(table, name, dtz, data, size, why)) {
+        delete table;
+        return false;
+    }
+    table->mapped = false;
+    add_table(table, tb_material_key(counts));
     return true;
 }
 

@@ -69,6 +69,7 @@ struct tb_pairs_t {
 struct tb_table_t {
     std::string name;  // such as "KRvKP", without the extension
     bool dtz;
+    bool mapped;  // the bytes are a map of the file, to be unmapped
     const unsigned char* data;
     std::size_t size;
     int men;
@@ -114,6 +115,11 @@ const tb_table_t* tb_find(std::uint32_t key, bool dtz, bool* flipped);
 // by the fuzz target on arbitrary bytes.
 bool tb_parse(tb_table_t* table, const char* name, bool dtz, const unsigned char* data,
               std::size_t size, std::string* why);
+
+// Checks a file image as tb_parse does and adds it to the loaded set under its name, as if it had
+// been found on the path; the caller keeps the bytes until tb_clear. For the fuzz target and tests.
+bool tb_add_image(const char* name, bool dtz, const unsigned char* data, std::size_t size,
+                  std::string* why);
 
 // The value stored at an index of a sub-table; -1 when the file's data cannot give one.
 int tb_decompress(const tb_table_t* table, const tb_pairs_t* pairs, std::uint64_t index);

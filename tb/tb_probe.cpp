@@ -415,3 +415,10 @@ bool tb_probe_dtz(board_t* board, int* dtz) {
     *dtz = probe_dtz(board, &state);
     return state != ProbeFail;
 }
+
+bool tb_probe_table(const board_t* board, bool dtz, int wdl, int* value) {
+    if (board->castle_rights != 0 || board->man_count > TbMaxMen) return false;
+    probe_state_t state = ProbeOk;
+    *value = probe_table(board, dtz, wdl, &state);
+    return state == ProbeOk;
+}
