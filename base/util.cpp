@@ -397,37 +397,6 @@ void my_streams_binary() {
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
-bool my_quiet_begin(my_quiet_t* quiet) {
-    std::fflush(stdout);
-    quiet->saved_out = _dup(1);
-    quiet->saved_in = _dup(0);
-    quiet->null_out = _open("NUL", _O_WRONLY | _O_BINARY);
-    if (quiet->saved_out < 0 || quiet->null_out < 0 ||
-        _pipe(quiet->pipe_ends, 4096, _O_BINARY) != 0)
-        return false;
-    _dup2(quiet->null_out, 1);
-    _dup2(quiet->pipe_ends[0], 0);
-    return true;
-}
-
-std::FILE* my_quiet_report(const my_quiet_t* quiet) {
-    int fd = _dup(quiet->saved_out);
-    std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
-    if (file == nullptr && fd >= 0) _close(fd);
-    return file;
-}
-
-void my_quiet_end(my_quiet_t* quiet) {
-    std::fflush(stdout);
-    _dup2(quiet->saved_out, 1);
-    if (quiet->saved_in >= 0) _dup2(quiet->saved_in, 0);
-    _close(quiet->saved_out);
-    if (quiet->saved_in >= 0) _close(quiet->saved_in);
-    _close(quiet->null_out);
-    _close(quiet->pipe_ends[0]);
-    _close(quiet->pipe_ends[1]);
-}
-
 const unsigned char* my_file_map(const char* path, std::size_t* size) {
     *size = 0;
     HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -535,31 +504,6 @@ bool my_file_replace(const char* from, const char* to) {
     return std::rename(from, to) == 0;
 }
 
-bool my_quiet_begin(my_quiet_t* quiet) {
-    std::fflush(stdout);
-    quiet->saved_out = dup(STDOUT_FILENO);
-    quiet->saved_in = dup(STDIN_FILENO);
-    quiet->null_out = open("/dev/null", O_WRONLY);
-    if (quiet->saved_out < 0 || quiet->null_out < 0 || pipe(quiet->pipe_ends) != 0) return false;
-    dup2(quiet->null_out, STDOUT_FILENO);
-    dup2(quiet->pipe_ends[0], STDIN_FILENO);
-    return true;
-}
-
-std::FILE* my_quiet_report(const my_quiet_t* quiet) {
-    return fdopen(dup(quiet->saved_out), "w");
-}
-
-void my_quiet_end(my_quiet_t* quiet) {
-    std::fflush(stdout);
-    dup2(quiet->saved_out, STDOUT_FILENO);
-    if (quiet->saved_in >= 0) dup2(quiet->saved_in, STDIN_FILENO);
-    close(quiet->saved_out);
-    if (quiet->saved_in >= 0) close(quiet->saved_in);
-    close(quiet->null_out);
-    close(quiet->pipe_ends[0]);
-    close(quiet->pipe_ends[1]);
-}
 const unsigned char* my_file_map(const char* path, std::size_t* size) {
     *size = 0;
     // O_NONBLOCK: a FIFO under a table's name must not hold the open; it is refused below.

@@ -94,23 +94,6 @@ void my_input_wait();
 // to do elsewhere. util_init does it for the engine, the tools call it themselves.
 void my_streams_binary();
 
-// A search run by a tool without its talk: standard output goes to the null device and standard
-// input becomes an empty pipe, so the search's info lines go nowhere and nothing the caller
-// feeds in (or an input already closed) reaches its poll. my_quiet_begin is false when a stream
-// cannot be redirected; my_quiet_report opens a stream on the original standard output for the
-// tool's own lines (nullptr when it cannot), which the caller closes; my_quiet_end puts both
-// streams back.
-struct my_quiet_t {
-    int saved_out;
-    int saved_in;
-    int null_out;
-    int pipe_ends[2];
-};
-
-bool my_quiet_begin(my_quiet_t* quiet);
-std::FILE* my_quiet_report(const my_quiet_t* quiet);
-void my_quiet_end(my_quiet_t* quiet);
-
 // A stopwatch of wall-clock and user-CPU time, in seconds.
 struct my_timer_t {
     double real_mark;

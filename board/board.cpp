@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "base/io.h"
 #include "base/util.h"
 #include "board/attack.h"
 #include "board/hash.h"
@@ -17,6 +16,8 @@ static constexpr int MaxPawns = 8;
 // The repetition test looks back at most as far as the halfmove clock, and a clock above 100 is
 // a draw before it looks at all, so set-up never needs more than 100 placeholder keys.
 static constexpr int MaxSetupHistory = 100;
+
+void (*BoardWarningHook)(const char* text) = nullptr;
 
 [[noreturn]] static void illegal_position() {
     my_fatal("board_init_list(): illegal position\n");
@@ -88,7 +89,9 @@ static void init_colour(board_t* board, int colour) {
     }
     if (board->kind_count[colour == White ? WhiteKing12 : BlackKing12] != 1) illegal_position();
     // Not an error: the text is printed and set-up goes on.
-    if (board->kind_count[WhiteBishop12] >= 10) send("illegal position!");
+    if (board->kind_count[WhiteBishop12] >= 10 && BoardWarningHook != nullptr) {
+        BoardWarningHook("illegal position!");
+    }
     board->piece_list[colour][count] = NoSquare;
     board->piece_count[colour] = count;
     sort_piece_list(board, colour);

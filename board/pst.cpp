@@ -37,9 +37,9 @@ static void scale(int piece12, int stage, int weight) {
 }
 
 void pst_init() {
-    ActivityScale = option_get_weight("Piece Activity");
-    KingSafetyScale = option_get_weight("King Safety");
-    PawnStructureScale = option_get_weight("Pawn Structure");
+    ActivityScale = option_weight(OptPieceActivity);
+    KingSafetyScale = option_weight(OptKingSafety);
+    PawnStructureScale = option_weight(OptPawnStructure);
 
     for (int p = 0; p < 12; p++) {
         for (int s = 0; s < 64; s++) Pst[p][s][PstOpening] = Pst[p][s][PstEndgame] = 0;

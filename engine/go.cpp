@@ -139,8 +139,8 @@ std::uint64_t mix64(std::uint64_t* state) {
 void strength_choose(int spread) {
     search_thread_t* main = search_main_thread();
     if (spread <= 0 || SearchInput.last_line <= 0) return;
-    std::uint64_t state = SearchInput.root_board.full_key ^
-                          (static_cast<std::uint64_t>(option_get_spin("UCI_Elo")) << 48);
+    std::uint64_t state =
+        SearchInput.root_board.full_key ^ (static_cast<std::uint64_t>(option_spin(OptElo)) << 48);
     int chosen = 0;
     long long chosen_total = 0;
     for (int i = 0; i <= SearchInput.last_line; i++) {
@@ -257,7 +257,7 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
 
     // Depth: the option, when set, overrides the command; a mate in n needs 2n - 1 plies.
     int depth = command->depth;
-    if (option_get_int("Search Depth") > 0) depth = option_get_int("Search Depth");
+    if (option_int(OptSearchDepth) > 0) depth = option_int(OptSearchDepth);
     if (depth >= 0) {
         limits->depth_capped = true;
         limits->depth_cap = depth;
@@ -275,14 +275,14 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
     if (inc < 0.0) inc = 0.0;
     // The move overhead (network and interface lag, milliseconds) is gone from the clock before
     // the engine sees it.
-    const double overhead = option_get_spin("Move Overhead") / 1000.0;
+    const double overhead = option_spin(OptMoveOverhead) / 1000.0;
     if (time >= 0.0) {
         time -= overhead;
         if (time < 0.0) time = 0.0;
     }
 
     double movetime = command->movetime;
-    if (option_get_int("Search Time") > 0) movetime = option_get_int("Search Time");
+    if (option_int(OptSearchTime) > 0) movetime = option_int(OptSearchTime);
 
     if (movetime >= 0.0) {
         // A fixed time per move: use all of it unless a depth limit or a mate ends the search.
@@ -304,7 +304,7 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
         if (time < 0.0) time = 0.0;
         double total = time + inc * (moves - 1);
         double alloc = total / moves;
-        if (option_get_bool("Ponder")) alloc *= PonderBonus;
+        if (option_check(OptPonder)) alloc *= PonderBonus;
         limits->soft_limit = alloc < time ? alloc : time;
         double hard =
             limits->soft_limit > total * HardShare ? limits->soft_limit : total * HardShare;
@@ -381,9 +381,9 @@ void parse_go(const char* line) {
     // Limited strength: a node budget per move (the smaller limit when go gives one too) and a
     // choice among several lines.
     int strength_spread = 0;
-    if (option_get_bool("UCI_LimitStrength")) {
+    if (option_check(OptLimitStrength)) {
         std::int64_t budget = 0;
-        strength_at(option_get_spin("UCI_Elo"), &budget, &strength_spread);
+        strength_at(option_spin(OptElo), &budget, &strength_spread);
         if (!SearchInput.nodes_capped || SearchInput.node_cap > budget) {
             SearchInput.nodes_capped = true;
             SearchInput.node_cap = budget;
@@ -411,7 +411,7 @@ void parse_go(const char* line) {
     // A ponder or infinite search holds its bestmove until stop or ponderhit releases it.
     protocol_begin_search(command.ponder || command.infinite);
     // The opening book comes first, unless the engine ponders or searches until told to stop.
-    int book = option_get_bool("OwnBook") && !SearchInput.until_stop
+    int book = option_check(OptOwnBook) && !SearchInput.until_stop
                    ? book_move(&SearchInput.root_board)
                    : NoMove;
     if (SearchInput.search_moves.length > 0 && !list_contain(&SearchInput.search_moves, book)) {

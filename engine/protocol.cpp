@@ -16,6 +16,7 @@
 #include "engine/event.h"
 #include "engine/go.h"
 #include "engine/init.h"
+#include "engine/report.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -40,18 +41,36 @@ bool table_written = false;
 // The options the evaluation reads when its tables are built: a change to one of them after the
 // set-up rebuilds those tables before the next command that needs them.
 bool eval_changed = false;
-const char* const EvalOptions[] = {
-    "Material",
-    "Piece Activity",
-    "King Safety",
-    "Pawn Structure",
-    "Passed Pawns",
-    "Osprel Lazy Eval",
-    "Osprel Lazy Eval Margin",
-    "Osprel King Safety",
-    "Osprel King Safety Margin",
-    "Osprel Exchange Bonus",
+const option_id_t EvalOptions[] = {
+    OptMaterial, OptPieceActivity,  OptKingSafety,        OptPawnStructure,    OptPassedPawns,
+    OptLazyEval, OptLazyEvalMargin, OptKingSafetyVariant, OptKingSafetyMargin, OptExchangeBonus,
 };
+
+void on_eval_option() {
+    if (tables_ready) eval_changed = true;
+}
+
+// The table size is the one option that still takes effect after the tables exist: the table is
+// re-created, empty, at the new size. A value below the minimum is only stored.
+void on_hash_option() {
+    if (tables_ready && option_int(OptHash) >= option_min(OptHash)) {
+        trans_free(Trans);
+        trans_alloc(Trans);
+        table_written = false;
+    }
+}
+
+// The helper threads are started (or ended) when the count is set, not at the next go; the
+// search sizes the pool again at every go, which then finds it ready.
+void on_threads_option() {
+    thread_pool_resize(option_spin(OptThreads));
+}
+
+void register_option_actions() {
+    option_on_change(OptHash, on_hash_option);
+    option_on_change(OptThreads, on_threads_option);
+    for (option_id_t id : EvalOptions) option_on_change(id, on_eval_option);
+}
 
 bool starts_with(const char* line, const char* prefix) {
     return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
@@ -97,7 +116,7 @@ void play_moves(const char* text) {
 void on_position(char* line) {
     char* fen = std::strstr(line, "fen ");
     char* moves = std::strstr(line, "moves ");
-    const bool chess960 = option_get_bool("UCI_Chess960");
+    const bool chess960 = option_check(OptChess960);
     if (fen != nullptr) {
         if (moves != nullptr) moves[-1] = '\0';
         board_from_fen(&SearchInput.root_board, fen + 4, chess960);
@@ -116,17 +135,10 @@ void on_setoption(char* line) {
     value[-1] = '\0';
     name += 5;
     value += 6;
+    const int id = option_find(name);
+    if (id < 0) return;
     option_set(name, value);
-    // The table size is the one option that still takes effect after the tables exist: the
-    // table is re-created, empty, at the new size. A value below the minimum is only stored.
-    if (tables_ready && my_string_equal(name, "Hash") && option_get_int("Hash") >= 4) {
-        trans_free(Trans);
-        trans_alloc(Trans);
-        table_written = false;
-    }
-    for (const char* eval_option : EvalOptions) {
-        if (tables_ready && my_string_equal(name, eval_option)) eval_changed = true;
-    }
+    option_changed(static_cast<option_id_t>(id));
 }
 
 }  // namespace
@@ -148,12 +160,12 @@ void lazy_init() {
         return;
     }
     tables_ready = true;
-    if (option_get_bool("OwnBook")) book_open(option_get_string("BookFile"));
+    if (option_check(OptOwnBook)) book_open(option_text(OptBookFile));
     // A table of the wanted size left by an earlier run of the loop in this process (the
     // command-loop fuzz target runs it once per input) is kept, and emptied only when a search
     // may have stored into it: the same empty table as a new one, without making it again.
     if (Trans->slots == nullptr ||
-        Trans->index_mask + 1 != trans_cluster_count(option_get_int("Hash"))) {
+        Trans->index_mask + 1 != trans_cluster_count(option_int(OptHash))) {
         trans_alloc(Trans);
     } else if (table_written) {
         trans_clear(Trans);
@@ -164,6 +176,8 @@ void lazy_init() {
 
 void loop() {
     SearchPollHook = event;
+    report_install();
+    register_option_actions();
     tables_ready = false;
     eval_changed = false;
     search_running = false;

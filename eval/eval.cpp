@@ -737,13 +737,13 @@ int eval_full(const eval_cache_t* cache, const board_t* board, int alpha, int be
 }  // namespace
 
 void eval_init() {
-    ActivityScale = option_get_weight("Piece Activity");
-    KingSafetyScale = option_get_weight("King Safety");
-    PassedPawnScale = option_get_weight("Passed Pawns");
-    LazyEvalOn = option_get_bool("Osprel Lazy Eval");
-    LazyMargin = option_get_spin("Osprel Lazy Eval Margin");
-    CastledShelterMode = option_get_bool("Osprel King Safety");
-    ShelterMaterialMargin = option_get_spin("Osprel King Safety Margin");
+    ActivityScale = option_weight(OptPieceActivity);
+    KingSafetyScale = option_weight(OptKingSafety);
+    PassedPawnScale = option_weight(OptPassedPawns);
+    LazyEvalOn = option_check(OptLazyEval);
+    LazyMargin = option_spin(OptLazyEvalMargin);
+    CastledShelterMode = option_check(OptKingSafetyVariant);
+    ShelterMaterialMargin = option_spin(OptKingSafetyMargin);
 
     for (int colour = 0; colour < 2; colour++) {
         for (int p = 0; p < 256; p++) MoveCountUnit[colour][p] = 0;

@@ -232,9 +232,9 @@ void material_comp_info(material_info_t* info, const board_t* board) {
 void material_init() {
     // Held to the range offered to the interface: a negative weight would prize losing material
     // and a huge one overflow the balance.
-    MaterialScale = option_get_weight("Material");
-    // Read with the other evaluation weights; nothing in the material balance uses it.
-    (void)option_get_int("Osprel Exchange Bonus");
+    MaterialScale = option_weight(OptMaterial);
+    // "Osprel Exchange Bonus" belongs with the evaluation weights, but nothing in the
+    // material balance uses it.
 
     // Normally this runs once; if it runs again, the old table is given back rather than lost.
     if (Table != nullptr) my_free(Table);

@@ -169,7 +169,7 @@ void pawn_init_bit() {
 }
 
 void pawn_init() {
-    PawnStructureScale = option_get_weight("Pawn Structure");
+    PawnStructureScale = option_weight(OptPawnStructure);
     for (int i = 0; i < 16; i++) AdvanceWeight[i] = 0;
     AdvanceWeight[7] = 26;
     AdvanceWeight[8] = 77;

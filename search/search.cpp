@@ -4,24 +4,24 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/io.h"
 #include "base/option.h"
 #include "board/list.h"
 #include "board/move.h"
 #include "board/pv.h"
 #include "movegen/move_legal.h"
+#include "search/report.h"
 #include "search/search_full.h"
 #include "search/sort.h"
 #include "search/thread.h"
 #include "search/trans.h"
 #include "search/value.h"
-#include "search/wdl.h"
 
 search_input_t SearchInput;
 search_settings_t SearchSettings;
 search_info_t SearchInfo;
 report_row_t ReportLines[MaxLines];
 void (*SearchPollHook)() = nullptr;
+search_reporter_t SearchReporter = {};
 
 namespace {
 
@@ -45,29 +45,6 @@ bool must_stop() {
     if (SearchInput.until_stop) return false;
     return info.abortable ? root.should_stop : info.hard_limit_passed;
 }
-void print_row(int index, int bound) {
-    const report_row_t& row = ReportLines[index];
-    const char* bound_text = bound == BoundUpper   ? " upperbound"
-                             : bound == BoundLower ? " lowerbound"
-                                                   : "";
-    // With UCI_ShowWDL the chances follow the score, before its bound.
-    char wdl_text[40] = "";
-    if (SearchSettings.show_wdl) {
-        int wdl[3];
-        wdl_from_score(row.shown_score, wdl_material(&SearchInput.root_board), wdl);
-        std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl[0], wdl[1], wdl[2]);
-    }
-    if (row.shown_mate == 0) {
-        send("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld pv %s",
-             index + 1, row.shown_depth, row.shown_seldepth, row.shown_score, wdl_text, bound_text,
-             row.shown_time_ms, static_cast<long long>(row.shown_nodes), row.shown_pv);
-    } else {
-        send("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld pv %s",
-             index + 1, row.shown_depth, row.shown_seldepth, row.shown_mate, wdl_text, bound_text,
-             row.shown_time_ms, static_cast<long long>(row.shown_nodes), row.shown_pv);
-    }
-}
-
 // The stop rules checked after every completed root search; each may raise should_stop.
 void apply_iteration_rules(search_thread_t* thread, int depth) {
     const search_input_t& in = SearchInput;
@@ -97,31 +74,32 @@ void apply_iteration_rules(search_thread_t* thread, int depth) {
 // overflows the arithmetic it enters.
 void search_read_settings_impl() {
     search_settings_t& set = SearchSettings;
-    const char* null_mode = option_get_string("NullMove Pruning");
-    set.null_enabled = !my_string_equal(null_mode, "Never");
-    set.null_needs_eval = set.null_enabled && !my_string_equal(null_mode, "Always");
-    set.null_depth_cut = option_get_spin("NullMove Reduction");
+    // A combo text that is none of its choices reads as the middle choice.
+    const int null_mode = option_choice(OptNullMovePruning);
+    set.null_enabled = null_mode != 2;
+    set.null_needs_eval = set.null_enabled && null_mode != 0;
+    set.null_depth_cut = option_spin(OptNullMoveReduction);
 
-    const char* verify_mode = option_get_string("Verification Search");
-    set.verify_enabled = !my_string_equal(verify_mode, "Never");
-    set.verify_endgame_only = set.verify_enabled && !my_string_equal(verify_mode, "Always");
-    set.verify_depth_cut = option_get_spin("Verification Reduction");
+    const int verify_mode = option_choice(OptVerificationSearch);
+    set.verify_enabled = verify_mode != 2;
+    set.verify_endgame_only = set.verify_enabled && verify_mode != 0;
+    set.verify_depth_cut = option_spin(OptVerificationReduction);
 
-    set.history_reduce_on = option_get_bool("History Pruning");
-    set.history_limit = (option_get_spin("History Threshold") * 16384 + 50) / 100;
-    set.history_double_cut = option_get_bool("Osprel Extended History Pruning");
-    (void)option_get_int("Osprel History Threshold");  // accepted, but plays no part
+    set.history_reduce_on = option_check(OptHistoryPruning);
+    set.history_limit = (option_spin(OptHistoryThreshold) * 16384 + 50) / 100;
+    set.history_double_cut = option_check(OptExtendedHistoryPruning);
+    // "Osprel History Threshold" is accepted, but plays no part.
 
-    set.futility_on = option_get_bool("Futility Pruning");
-    set.futility_margin_one = option_get_spin("Futility Margin");
+    set.futility_on = option_check(OptFutilityPruning);
+    set.futility_margin_one = option_spin(OptFutilityMargin);
     set.futility_margin_two = 200;
-    set.futility_margin_three = option_get_spin("Extended Futility Margin");
+    set.futility_margin_three = option_spin(OptExtendedFutilityMargin);
 
-    set.delta_on = option_get_bool("Delta Pruning");
-    set.delta_margin = option_get_spin("Delta Margin");
-    set.qs_check_plies = option_get_spin("Quiescence Check Plies");
-    set.threads = option_get_spin("Threads");
-    set.show_wdl = option_get_bool("UCI_ShowWDL");
+    set.delta_on = option_check(OptDeltaPruning);
+    set.delta_margin = option_spin(OptDeltaMargin);
+    set.qs_check_plies = option_spin(OptQuiescenceCheckPlies);
+    set.threads = option_spin(OptThreads);
+    set.show_wdl = option_check(OptShowWdl);
 }
 
 // Gives a thread the root position and moves, its ordering memory empty and the first order of
@@ -141,7 +119,9 @@ void deepen(search_thread_t* thread) {
 
     for (int depth = 1; depth <= DeepestIteration; depth++) {
         for (thread->line_index = 0; thread->line_index <= in.last_line; thread->line_index++) {
-            if (thread->line_index == 0) send("info depth %d", depth);
+            if (thread->line_index == 0 && SearchReporter.iteration_start != nullptr) {
+                SearchReporter.iteration_start(depth);
+            }
             thread->iteration = depth;
             root.score_dropped = false;
             root.best_changing = false;
@@ -150,10 +130,9 @@ void deepen(search_thread_t* thread) {
             search_full_root(thread, &root.ranked_moves, &thread->board, depth, depth <= 1);
 
             search_update_current();
-            if (thread->line_index == in.last_line) {
-                send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth,
-                     thread->sel_depth, SearchInfo.elapsed * 1000.0,
-                     static_cast<long long>(SearchInfo.node_count), SearchInfo.nodes_per_second);
+            if (thread->line_index == in.last_line && SearchReporter.iteration_end != nullptr) {
+                SearchReporter.iteration_end(depth, thread->sel_depth, SearchInfo.elapsed * 1000.0,
+                                             SearchInfo.node_count, SearchInfo.nodes_per_second);
             }
             SearchInfo.abortable = true;
 
@@ -229,7 +208,7 @@ void clear_thread(search_thread_t* thread) {
 // What every search and every book move begins with: the lines asked for and the stopwatch.
 void search_start() {
     // MultiPV is not range-checked when it is set; never search more lines than can be shown.
-    const int lines = option_get_spin("MultiPV");
+    const int lines = option_spin(OptMultiPv);
     SearchInput.last_line = (lines > SearchInput.least_lines ? lines : SearchInput.least_lines) - 1;
     search_main_thread()->line_index = 0;
     my_timer_reset(&SearchInfo.stopwatch);
@@ -404,9 +383,10 @@ void search_check(search_thread_t* thread) {
     search_update_current();
     if (info.elapsed >= info.last_info_time + 1.0) {
         info.last_info_time = info.elapsed;
-        send("info time %.0f nodes %lld nps %.0f cpuload %.0f", info.elapsed * 1000.0,
-             static_cast<long long>(info.node_count), info.nodes_per_second,
-             info.cpu_load * 1000.0);
+        if (SearchReporter.progress != nullptr) {
+            SearchReporter.progress(info.elapsed * 1000.0, info.node_count, info.nodes_per_second,
+                                    info.cpu_load);
+        }
         trans_stats(Trans);
     }
 
@@ -450,10 +430,8 @@ void search_poll(search_thread_t* thread) {
 
 void search_update_root(search_thread_t* thread) {
     search_update_current();
-    if (SearchInfo.elapsed >= 1.0) {
-        char text[16];
-        move_to_string(thread->root.current_move, text, sizeof text);
-        send("info currmove %s currmovenumber %d", text, thread->root.current_number + 1);
+    if (SearchInfo.elapsed >= 1.0 && SearchReporter.current_move != nullptr) {
+        SearchReporter.current_move(thread->root.current_move, thread->root.current_number + 1);
     }
 }
 
@@ -490,7 +468,9 @@ void search_update_best(search_thread_t* thread) {
     if (best.line_depth >= 2 || (best.line_depth == 1 && line == last_line)) {
         if (best.line_bound == BoundExact || best.line_bound == BoundUpper ||
             best.line_bound == BoundLower) {
-            for (int r = 0; r <= last_line; r++) print_row(r, best.line_bound);
+            for (int r = 0; r <= last_line && SearchReporter.line != nullptr; r++) {
+                SearchReporter.line(r, &ReportLines[r], best.line_bound);
+            }
         }
     }
 

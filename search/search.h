@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/option.h"
 #include "base/util.h"
 #include "board/board.h"
 #include "board/list.h"
@@ -23,7 +24,8 @@
 #include "search/sort.h"
 
 constexpr int DeepestIteration = 63;       // the last iteration depth
-constexpr int MaxLines = 10;               // principal variations a search can show
+// Principal variations a search can show: every MultiPV value the option accepts.
+constexpr int MaxLines = option_max(OptMultiPv);
 // Nodes between two polls of the main thread. The fuzzing build polls sooner, so that the
 // commands of an input reach a running search after a few hundred nodes of its slow code.
 #ifdef OSPREL_FUZZ
@@ -33,7 +35,7 @@ constexpr int PollPeriod = 10000;
 #endif
 constexpr int HelperPollPeriod = 1024;     // nodes between two looks of a helper at the stop flag
 constexpr int NodeLimitPollPeriod = 1024;  // the main thread's poll period under a node limit
-constexpr int MaxThreads = 256;            // the largest "Threads" value
+constexpr int MaxThreads = option_max(OptThreads);  // the largest "Threads" value
 
 // Bound of a root line's score, as shown in the info multipv lines.
 constexpr int BoundNone = 0;

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "base/io.h"
 #include "base/option.h"
 #include "base/util.h"
+#include "search/report.h"
 #include "search/value.h"
 
 namespace {
@@ -13,9 +13,11 @@ namespace {
 trans TransTable;
 
 constexpr int DepthNone = -128;
-constexpr int HashDefaultMb = 16;
-constexpr int HashMinMb = 4;
-constexpr int HashMaxMb = 1024;
+constexpr int HashDefaultMb = option_default(OptHash);
+constexpr int HashMinMb = option_min(OptHash);
+constexpr int HashMaxMb = option_max(OptHash);
+// The byte count of the largest table is computed in 32 bits.
+static_assert(HashMinMb >= 1 && HashMaxMb < 4096, "a Hash size in MB must fit 32-bit bytes");
 
 // Counts a slot taken over by the current generation. The count is only shown (hashfull), so
 // threads add to it without a lock-prefixed operation and may now and then lose an addition.
@@ -140,11 +142,11 @@ std::uint32_t trans_cluster_count(int megabytes) {
 
 void trans_alloc(trans* table) {
     if (table->slots != nullptr) trans_free(table);
-    std::uint32_t clusters = trans_cluster_count(option_get_int("Hash"));
+    std::uint32_t clusters = trans_cluster_count(option_int(OptHash));
     table->index_mask = clusters - 1;
     table->slot_count = clusters + (ClusterSize - 1);
-    table->slots =
-        static_cast<trans_slot*>(my_malloc_large(std::size_t{table->slot_count} * sizeof(trans_slot)));
+    table->slots = static_cast<trans_slot*>(
+        my_malloc_large(std::size_t{table->slot_count} * sizeof(trans_slot)));
     trans_clear(table);
 }
 
@@ -273,5 +275,5 @@ void trans_stats(const trans* table) {
                       ? 0.0
                       : double(table->fresh_count.load(std::memory_order_relaxed)) /
                             double(table->slot_count) * 1000.0;
-    send("info hashfull %.0f", full);
+    if (SearchReporter.hashfull != nullptr) SearchReporter.hashfull(full);
 }

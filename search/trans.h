@@ -72,7 +72,8 @@ void trans_store(trans* table, std::uint64_t key, int move, int depth, int low, 
 // Looks the position up; false (and nothing written) when it is not in the table.
 bool trans_retrieve(trans* table, std::uint64_t key, int* move, int* low_depth, int* high_depth,
                     int* low_bound, int* high_bound);
-// Prints the "info hashfull" line: the per-mille of slots the current search has taken over.
+// Reports the per-mille of slots the current search has taken over (the "info hashfull" line)
+// to the search's reporter.
 void trans_stats(const trans* table);
 
 // The number of cluster starts (a power of two) for a "Hash" value in megabytes. Values below 4

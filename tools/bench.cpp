@@ -10,8 +10,10 @@
 
 #include "base/option.h"
 #include "base/util.h"
+#include "board/board.h"
 #include "board/fen.h"
 #include "board/move.h"
+#include "search/report.h"
 #include "search/search.h"
 #include "search/trans.h"
 #include "tools/tool.h"
@@ -70,8 +72,9 @@ int bench(int argc, char** argv) {
     }
     if (argc >= 4) {
         const int megabytes = std::atoi(argv[3]);
-        if (megabytes < 4 || megabytes > 1024) {
-            std::fprintf(stderr, "bench: HASH must lie in 4..1024 (MB)\n");
+        if (megabytes < option_min(OptHash) || megabytes > option_max(OptHash)) {
+            std::fprintf(stderr, "bench: HASH must lie in %d..%d (MB)\n", option_min(OptHash),
+                         option_max(OptHash));
             return 2;
         }
         option_set("Hash", argv[3]);
@@ -81,19 +84,10 @@ int bench(int argc, char** argv) {
     option_set("OwnBook", "false");
     option_set("Threads", std::to_string(threads).c_str());
 
-    // The search's own lines go nowhere while the bench runs; its report goes to the original
-    // standard output.
-    my_quiet_t quiet;
-    if (!my_quiet_begin(&quiet)) {
-        std::fprintf(stderr, "bench: cannot redirect the standard streams\n");
-        return 1;
-    }
-    FILE* out = my_quiet_report(&quiet);
-    if (out == nullptr) {
-        my_quiet_end(&quiet);
-        std::fprintf(stderr, "bench: cannot open the report stream\n");
-        return 1;
-    }
+    // The search's own lines are dropped: the bench prints only its own.
+    SearchReporter = search_reporter_t{};
+    BoardWarningHook = nullptr;
+    FILE* out = stdout;
 
     std::int64_t total_nodes = 0;
     double total_seconds = 0.0;
@@ -120,13 +114,12 @@ int bench(int argc, char** argv) {
         total_nodes += nodes;
         total_seconds += seconds;
     }
-    my_quiet_end(&quiet);
 
     const double ms = total_seconds * 1000.0;
     const double nps = total_seconds > 0.0 ? static_cast<double>(total_nodes) / total_seconds : 0.0;
     std::fprintf(out, "bench nodes %lld time %.0f nps %.0f\n", static_cast<long long>(total_nodes),
                  ms, nps);
-    std::fclose(out);
+    std::fflush(out);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "board/fen.h"
 #include "engine/init.h"
 #include "engine/protocol.h"
+#include "engine/report.h"
 #include "tools/tool.h"
 
 namespace {
@@ -46,6 +47,9 @@ void tool_init(bool searches) {
     my_streams_binary();
     option_init();
     init_tables();
+    // The search's and the board's reports print as the engine prints them; the bench takes
+    // them over for itself.
+    report_install();
     // The large tables, as the engine sets them up before its first search. The tools never
     // open the engine's own book file: `book show` opens the file it is given. Commands that do
     // not search take the smallest hash table, so that they start quickly: tests run some of

@@ -3,6 +3,7 @@
 
 #include "base/option.h"
 #include "engine/init.h"
+#include "engine/report.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ class EngineEnvironment : public ::testing::Environment {
         option_init();
         init_tables();
         init_eval_tables();
+        report_install();
     }
 };
 

@@ -72,3 +72,55 @@ TEST(OptionsDeath, ReadingAnUnknownNameIsFatal) {
     EXPECT_EXIT(option_get_int("Hashh"), ::testing::ExitedWithCode(1),
                 "^option_get\\(\\): unknown option \"Hashh\"\n$");
 }
+
+TEST_F(Options, TypedReadersHoldSpinsToTheirRange) {
+    struct {
+        option_id_t id;
+        const char* text;
+        int expected;
+    } cases[] = {
+        {OptMultiPv, "500", 10},
+        {OptMultiPv, "-3", 1},
+        {OptMultiPv, "4", 4},
+        {OptNullMoveReduction, "0", 1},
+        {OptThreads, "100000", 256},
+        {OptElo, "abc", 1320},
+        // The overrides take any number.
+        {OptSearchDepth, "50", 50},
+        {OptSearchTime, "99999", 99999},
+    };
+    for (const auto& c : cases) {
+        option_set(OptionTable[c.id].name, c.text);
+        EXPECT_EQ(option_spin(c.id), c.expected) << OptionTable[c.id].name << " " << c.text;
+    }
+    option_set("Material", "1000");
+    EXPECT_EQ(option_weight(OptMaterial), 1024);
+}
+
+TEST_F(Options, ComboReadsItsChoiceIgnoringCase) {
+    struct {
+        const char* text;
+        int expected;
+    } cases[] = {{"Always", 0}, {"fail high", 1}, {"NEVER", 2}, {"Sometimes", -1}, {"", -1}};
+    for (const auto& c : cases) {
+        option_set("NullMove Pruning", c.text);
+        EXPECT_EQ(option_choice(OptNullMovePruning), c.expected) << c.text;
+    }
+}
+
+namespace {
+int ActionRuns = 0;
+void count_action() {
+    ActionRuns++;
+}
+}  // namespace
+
+TEST_F(Options, ChangeRunsTheActionRegisteredWithTheOption) {
+    ActionRuns = 0;
+    option_on_change(OptOsprelHistoryThreshold, count_action);
+    option_changed(OptOsprelHistoryThreshold);
+    option_changed(OptExchangeBonus);  // nothing registered
+    option_on_change(OptOsprelHistoryThreshold, nullptr);
+    option_changed(OptOsprelHistoryThreshold);
+    EXPECT_EQ(ActionRuns, 1);
+}

@@ -17,6 +17,7 @@
 #include "board/move_do.h"
 #include "eval/eval.h"
 #include "movegen/move_legal.h"
+#include "search/report.h"
 #include "search/search_full.h"
 #include "search/search_quiesce.h"
 #include "search/sort.h"
@@ -512,4 +513,36 @@ TEST_F(SearchTest, TornTableSlotsNeverLeadToIllegalMoves) {
             move_do(&board, *pv, &undo);
         }
     }
+}
+
+namespace {
+
+// A reporter that keeps what it is told instead of printing it.
+std::vector<int> ReportedDepths;
+std::vector<int> ReportedLines;
+void keep_depth(int depth) {
+    ReportedDepths.push_back(depth);
+}
+void keep_line(int index, const report_row_t* row, int) {
+    ReportedLines.push_back(index * 1000 + row->shown_depth);
+}
+
+}  // namespace
+
+TEST_F(SearchTest, ReportsGoToTheInstalledReporterAndNothingIsPrinted) {
+    const search_reporter_t saved = SearchReporter;
+    SearchReporter = search_reporter_t{};
+    SearchReporter.iteration_start = keep_depth;
+    SearchReporter.line = keep_line;
+    ReportedDepths.clear();
+    ReportedLines.clear();
+    option_set("MultiPV", "2");
+    prepare(Start, 3);
+    const std::vector<std::string> printed = run();
+    SearchReporter = saved;
+    EXPECT_TRUE(printed.empty()) << printed[0];
+    EXPECT_EQ(ReportedDepths, (std::vector<int>{1, 2, 3}));
+    // Both lines at every depth, line 1 last.
+    ASSERT_GE(ReportedLines.size(), 6u);
+    EXPECT_EQ(ReportedLines.back(), 1003);
 }

@@ -1,0 +1,77 @@
+#include "engine/report.h"
+
+#include <cstdio>
+
+#include "base/io.h"
+#include "board/board.h"
+#include "board/move.h"
+#include "search/report.h"
+#include "search/search.h"
+#include "search/wdl.h"
+
+namespace {
+
+void print_iteration_start(int depth) {
+    send("info depth %d", depth);
+}
+
+void print_iteration_end(int depth, int sel_depth, double time_ms, std::int64_t nodes, double nps) {
+    send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, sel_depth, time_ms,
+         static_cast<long long>(nodes), nps);
+}
+
+// One multipv line: its score as centipawns or moves to mate, with UCI_ShowWDL the chances that
+// follow the score, then the bound of the result that caused the report.
+void print_line(int index, const report_row_t* row, int bound) {
+    const char* bound_text = bound == BoundUpper   ? " upperbound"
+                             : bound == BoundLower ? " lowerbound"
+                                                   : "";
+    char wdl_text[40] = "";
+    if (SearchSettings.show_wdl) {
+        int wdl[3];
+        wdl_from_score(row->shown_score, wdl_material(&SearchInput.root_board), wdl);
+        std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl[0], wdl[1], wdl[2]);
+    }
+    if (row->shown_mate == 0) {
+        send("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld pv %s",
+             index + 1, row->shown_depth, row->shown_seldepth, row->shown_score, wdl_text,
+             bound_text, row->shown_time_ms, static_cast<long long>(row->shown_nodes),
+             row->shown_pv);
+    } else {
+        send("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld pv %s",
+             index + 1, row->shown_depth, row->shown_seldepth, row->shown_mate, wdl_text,
+             bound_text, row->shown_time_ms, static_cast<long long>(row->shown_nodes),
+             row->shown_pv);
+    }
+}
+
+void print_current_move(int move, int number) {
+    char text[16];
+    move_to_string(move, text, sizeof text);
+    send("info currmove %s currmovenumber %d", text, number);
+}
+
+void print_progress(double time_ms, std::int64_t nodes, double nps, double cpu_load) {
+    send("info time %.0f nodes %lld nps %.0f cpuload %.0f", time_ms, static_cast<long long>(nodes),
+         nps, cpu_load * 1000.0);
+}
+
+void print_hashfull(double permille) {
+    send("info hashfull %.0f", permille);
+}
+
+void print_warning(const char* text) {
+    send("%s", text);
+}
+
+}  // namespace
+
+void report_install() {
+    SearchReporter.iteration_start = print_iteration_start;
+    SearchReporter.iteration_end = print_iteration_end;
+    SearchReporter.line = print_line;
+    SearchReporter.current_move = print_current_move;
+    SearchReporter.progress = print_progress;
+    SearchReporter.hashfull = print_hashfull;
+    BoardWarningHook = print_warning;
+}
