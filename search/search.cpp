@@ -1,6 +1,7 @@
 // The search driver: iterative deepening, the stop rules, the poll and the info lines.
 #include "search/search.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,9 @@
 #include "search/thread.h"
 #include "search/trans.h"
 #include "search/value.h"
+#include "tb/tb_file.h"
+#include "tb/tb_probe.h"
+#include "tb/tb_root.h"
 
 search_input_t SearchInput;
 search_settings_t SearchSettings;
@@ -24,6 +28,9 @@ void (*SearchPollHook)() = nullptr;
 search_reporter_t SearchReporter = {};
 
 namespace {
+
+// The score shown for a root in the tables (ScoreNone for any other root), set by search().
+int RootTbScore = ScoreNone;
 
 // Thrown by the poll to leave every level of the tree search at once; caught only by the
 // thread's driver. All frames in between hold plain records, so unwinding them needs no
@@ -100,6 +107,9 @@ void search_read_settings_impl() {
     set.qs_check_plies = option_spin(OptQuiescenceCheckPlies);
     set.threads = option_spin(OptThreads);
     set.show_wdl = option_check(OptShowWdl);
+    set.tb_cardinality = std::min(option_spin(OptSyzygyProbeLimit), tb_max_men());
+    set.tb_probe_depth = option_spin(OptSyzygyProbeDepth);
+    set.tb_rule50 = option_check(OptSyzygy50MoveRule);
 }
 
 // Gives a thread the root position and moves, its ordering memory empty and the first order of
@@ -202,6 +212,7 @@ void clear_thread(search_thread_t* thread) {
     root.should_stop = false;
     thread->sel_depth = 0;
     thread->nodes.store(0, std::memory_order_relaxed);
+    thread->tb_hits.store(0, std::memory_order_relaxed);
     thread->poll_countdown = thread->id == 0 ? PollPeriod : HelperPollPeriod;
 }
 
@@ -279,6 +290,20 @@ void search() {
             }
         }
         in.root_moves.length = kept;
+    }
+    // A root in the tables: only the moves that keep its value best (the quickest safe
+    // conversion of a win) are searched. The tree is then not probed, unless the ranking had
+    // only win-draw-loss values and the root is won, where the probes guide the search home.
+    RootTbScore = ScoreNone;
+    if (SearchSettings.tb_cardinality > 0 && in.root_board.man_count <= SearchSettings.tb_cardinality) {
+        tb_root_t tb_root;
+        if (tb_root_rank(&in.root_board, &in.root_moves, SearchSettings.tb_rule50, in.last_line + 1,
+                         &tb_root)) {
+            constexpr int Shown[5] = {-ScoreTbWin + 1, -1, 0, 1, ScoreTbWin - 1};
+            RootTbScore = Shown[tb_root.wdl + 2];
+            search_main_thread()->tb_hits.fetch_add(in.root_moves.length, std::memory_order_relaxed);
+            if (tb_root.by_dtz || tb_root.wdl <= TbDraw) SearchSettings.tb_cardinality = 0;
+        }
     }
     if (in.root_moves.length < in.last_line + 1) in.last_line = in.root_moves.length - 1;
     if (in.root_moves.length <= 1) {
@@ -363,6 +388,15 @@ std::int64_t nodes_of_all_threads() {
 
 }  // namespace
 
+std::int64_t search_tb_hits() {
+    std::int64_t hits = search_main_thread()->tb_hits.load(std::memory_order_relaxed);
+    const int helpers = thread_count() - 1;
+    for (int id = 1; id <= helpers; id++) {
+        hits += thread_record(id)->tb_hits.load(std::memory_order_relaxed);
+    }
+    return hits;
+}
+
 void search_update_current() {
     search_info_t& info = SearchInfo;
     info.node_count = nodes_of_all_threads();
@@ -446,6 +480,11 @@ void search_update_best(search_thread_t* thread) {
     row.shown_depth = best.line_depth;
     row.shown_seldepth = thread->sel_depth;
     row.shown_score = best.line_score;
+    // A single line from a root the tables rank shows the tables' verdict, unless the search
+    // has found a mate.
+    if (RootTbScore != ScoreNone && SearchInput.last_line == 0 && !value_is_mate(best.line_score)) {
+        row.shown_score = RootTbScore;
+    }
     row.shown_time_ms = SearchInfo.elapsed * 1000.0;
     row.shown_nodes = SearchInfo.node_count;
     if (!pv_to_string(best.line_pv, row.shown_pv, sizeof row.shown_pv)) row.shown_pv[0] = '\0';

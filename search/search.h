@@ -81,6 +81,11 @@ struct search_settings_t {
     int qs_check_plies;  // quiescence plies that try quiet checks
     int threads;         // search threads, the main one included
     bool show_wdl;       // the info lines carry win, draw and loss chances
+    // Tablebase probes inside the tree: up to this many men (0: none), the largest size only
+    // from tb_probe_depth on; with tb_rule50 cursed wins and blessed losses score as draws.
+    int tb_cardinality;
+    int tb_probe_depth;
+    bool tb_rule50;
 };
 
 // Root progress and the flags of the time rules, kept by every thread for its own root search;
@@ -119,6 +124,8 @@ struct search_thread_t {
     int sel_depth;   // greatest height reached
     // Nodes searched; written only by this thread, read by the main one for the summed counts.
     std::atomic<std::int64_t> nodes;
+    // Tablebase probes answered, kept like the node count.
+    std::atomic<std::int64_t> tb_hits;
     int poll_countdown;  // nodes left until the next poll (main) or look at the stop flag
     // A quiescence node tries quiet checks when its effective depth reaches this floor. The
     // full-width search sets it each time it hands a node over, one ply lower below a
@@ -189,6 +196,8 @@ void search_quit();
 void search_book_move(int move);
 // Refreshes the node total, elapsed, nodes_per_second and cpu_load.
 void search_update_current();
+// Tablebase probes of all threads in the current search.
+std::int64_t search_tb_hits();
 // Counts a node of the tree search for its thread; true when the thread's poll is due.
 inline bool search_count_node(search_thread_t* thread) {
     thread->nodes.store(thread->nodes.load(std::memory_order_relaxed) + 1,

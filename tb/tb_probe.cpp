@@ -26,14 +26,12 @@ int MapKK[10][64];   // two kings, the first in the triangle: 0..461, -1 when no
 int MapPawns[64];    // a2 .. h7 numbered from 47 down, edge files and low ranks first
 std::uint64_t LeadPawnIdx[TbMaxMen][64];
 std::uint64_t Binomial[TbMaxMen + 1][65];
-bool Ready = false;
 
 int off_diagonal(int sq) {
     return (sq >> 3) - (sq & 7);
 }
 
 void maps_init() {
-    if (Ready) return;
     for (int n = 0; n <= 64; n++) {
         for (int k = 0; k <= TbMaxMen; k++) {
             Binomial[k][n] = k == 0 ? 1 : n == 0 ? 0 : Binomial[k - 1][n - 1] + Binomial[k][n - 1];
@@ -96,8 +94,11 @@ void maps_init() {
             }
         }
     }
-    Ready = true;
 }
+
+// Filled before main, so that no two search threads ever race to fill them: a few thousand
+// additions.
+[[maybe_unused]] const bool MapsReady = (maps_init(), true);
 
 // Men per side (White, Black) and kind (pawn .. queen) of a board.
 void board_counts(const board_t* board, int counts[2][5]) {
@@ -115,7 +116,6 @@ int man_code(const board_t* board, int sq64) {
 // Probes one table for the position as it stands, captures and all. For a distance file, wdl is
 // the position's value, which selects the value map and the unit.
 int probe_table(const board_t* board, bool dtz, int wdl, probe_state_t* state) {
-    maps_init();
     if (board->man_count == 2) return TbDraw;  // bare kings: no table, always a draw
     int counts[2][5];
     board_counts(board, counts);

@@ -1,0 +1,92 @@
+#include "tb/tb_root.h"
+
+#include <algorithm>
+
+#include "board/move.h"
+#include "board/move_do.h"
+#include "movegen/move_legal.h"
+#include "tb/tb_probe.h"
+
+namespace {
+
+// Ranks lie in -MaxRank .. MaxRank; a win that zeroes in time ranks MaxRank.
+constexpr int MaxRank = 1 << 18;
+
+// The distance of a zeroing move's position, seen from before the move.
+int dtz_of_zeroing(int wdl) {
+    return wdl == TbWin ? 1 : wdl == TbCursedWin ? 101 : wdl == TbBlessedLoss ? -101 : wdl == TbLoss ? -1 : 0;
+}
+
+}  // namespace
+
+bool tb_root_rank(board_t* board, list_t* list, bool rule50, int lines, tb_root_t* result) {
+    result->ranked = false;
+    if (!tb_can_probe(board) || list->length == 0) return false;
+    const int clock = board->halfmove_clock;
+    const bool repeated = board_is_repetition(board);
+    int ranks[MoveListCapacity];
+    bool by_dtz = true;
+    for (int pass = 0; pass < 2; pass++) {
+        bool ok = true;
+        for (int i = 0; i < list->length && ok; i++) {
+            const int move = list->moves[i];
+            undo_t undo;
+            move_do(board, move, &undo);
+            int rank = 0;
+            if (by_dtz) {
+                int dtz = 0;
+                if (board->halfmove_clock == 0) {
+                    int wdl = 0;
+                    ok = tb_probe_wdl(board, &wdl);
+                    dtz = dtz_of_zeroing(-wdl);
+                } else if (board_is_repetition(board)) {
+                    dtz = 0;
+                } else {
+                    ok = tb_probe_dtz(board, &dtz);
+                    dtz = -dtz;
+                    dtz += dtz > 0 ? 1 : dtz < 0 ? -1 : 0;
+                }
+                // A mating move zeroes at once.
+                if (ok && dtz == 2 && board_is_mate(board)) dtz = 1;
+                rank = dtz > 0 ? (dtz + clock <= 99 && !repeated ? MaxRank : MaxRank - (dtz + clock))
+                       : dtz < 0 ? (-dtz * 2 + clock < 100 ? -MaxRank : -MaxRank + (-dtz + clock))
+                                 : 0;
+            } else {
+                int wdl = 0;
+                if (board_is_repetition(board)) {
+                    wdl = 0;
+                } else {
+                    ok = tb_probe_wdl(board, &wdl);
+                    wdl = -wdl;
+                }
+                constexpr int WdlRank[5] = {-MaxRank, -MaxRank + 101, 0, MaxRank - 101, MaxRank};
+                rank = WdlRank[wdl + 2];
+            }
+            move_undo(board, move, &undo);
+            ranks[i] = rank;
+        }
+        if (ok) break;
+        if (!by_dtz) return false;
+        by_dtz = false;
+    }
+    // Stable order by rank, best first; keep the best rank and enough of the next for the lines.
+    int order[MoveListCapacity];
+    for (int i = 0; i < list->length; i++) order[i] = i;
+    std::stable_sort(order, order + list->length, [&](int a, int b) { return ranks[a] > ranks[b]; });
+    list_t kept;
+    list_clear(&kept);
+    const int best = ranks[order[0]];
+    for (int i = 0; i < list->length; i++) {
+        const int at = order[i];
+        if (ranks[at] != best && kept.length >= lines) break;
+        list_add_score(&kept, list->moves[at], list->scores[at]);
+    }
+    list_copy(list, &kept);
+    result->ranked = true;
+    result->by_dtz = by_dtz;
+    // A win is one the fifty-move rule leaves standing, unless the rule is off.
+    const int bound = rule50 ? MaxRank - 100 : 1;
+    result->wdl = best >= bound ? TbWin : best > 0 ? TbCursedWin : best == 0 ? TbDraw
+                  : best <= -bound ? TbLoss : TbBlessedLoss;
+    return true;
+}
