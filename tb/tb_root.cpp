@@ -17,6 +17,19 @@ int dtz_of_zeroing(int wdl) {
     return wdl == TbWin ? 1 : wdl == TbCursedWin ? 101 : wdl == TbBlessedLoss ? -101 : wdl == TbLoss ? -1 : 0;
 }
 
+// The game is drawn by its rules once a move reaches this position: the fifty-move rule, or a
+// third occurrence. A second occurrence is not yet a draw: the move may still be the way on, and
+// the ranking then counts the repetition against the slow wins.
+bool drawn_by_rule(const board_t* board) {
+    if (board->halfmove_clock >= 100) return board_is_repetition(board);
+    const int size = board->key_stack_size;
+    int seen = 0;
+    for (int back = 4; back <= board->halfmove_clock && back <= size; back += 2) {
+        if (board->key_history[size - back] == board->full_key) seen++;
+    }
+    return seen >= 2;
+}
+
 }  // namespace
 
 bool tb_root_rank(board_t* board, list_t* list, bool rule50, int lines, tb_root_t* result) {
@@ -39,7 +52,7 @@ bool tb_root_rank(board_t* board, list_t* list, bool rule50, int lines, tb_root_
                     int wdl = 0;
                     ok = tb_probe_wdl(board, &wdl);
                     dtz = dtz_of_zeroing(-wdl);
-                } else if (board_is_repetition(board)) {
+                } else if (drawn_by_rule(board)) {
                     dtz = 0;
                 } else {
                     ok = tb_probe_dtz(board, &dtz);
@@ -53,7 +66,7 @@ bool tb_root_rank(board_t* board, list_t* list, bool rule50, int lines, tb_root_
                                  : 0;
             } else {
                 int wdl = 0;
-                if (board_is_repetition(board)) {
+                if (drawn_by_rule(board)) {
                     wdl = 0;
                 } else {
                     ok = tb_probe_wdl(board, &wdl);

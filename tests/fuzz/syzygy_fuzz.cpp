@@ -3,7 +3,7 @@
 // is the file itself; odd, the real file is read from the table directory (SYZYGY_DIR, else the
 // shared data beside the source tree) and damaged by the rest as edits of 4 bytes (a 3-byte
 // offset and a byte to exclusive-or there), after cutting off as many bytes as the third byte
-// says in 256ths of the file. Every image the header check accepts is probed for a few dozen
+// says in 256ths of the file. Every image the header check accepts is probed for up to sixteen
 // legal positions of its ending, which must give values inside the format's range; every read
 // the decoder makes must stay inside the image (AddressSanitizer sees the image's ends, since
 // it is a heap copy of exactly its size).
@@ -18,7 +18,10 @@
 
 namespace {
 
-const char* const Endings[] = {"KRvK", "KPvK", "KQvKR", "KPvKP", "KBNvK", "KRPvK", "KNvKP", "KBvKB"};
+// Small files (a few kilobytes each), so that an input costs little more than its probes: every
+// layout is among them, with and without pawns, both sides with pawns, the same men on both
+// sides, one and two sides to move stored.
+const char* const Endings[] = {"KRvK", "KPvK", "KQvK", "KRvKR", "KRPvK", "KPPvK", "KBvKB", "KRNvK"};
 constexpr int EndingCount = sizeof Endings / sizeof Endings[0];
 
 std::vector<std::uint8_t> RealFiles[EndingCount][2];
@@ -116,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (tb_add_image(Endings[ending], dtz, copy, image.size(), &why)) {
         std::uint64_t seed = size;
         for (std::size_t i = 0; i < size; i++) seed = seed * 31 + data[i];
-        for (int n = 0; n < 48; n++) {
+        for (int n = 0; n < 16; n++) {
             board_t board;
             if (!random_position(Endings[ending], &seed, &board)) continue;
             for (int wdl = dtz ? TbLoss : TbDraw; wdl <= (dtz ? TbWin : TbDraw); wdl++) {

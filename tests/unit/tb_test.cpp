@@ -13,7 +13,12 @@
 
 #include "board/board.h"
 #include "board/fen.h"
+#include "board/list.h"
+#include "board/move.h"
+#include "board/move_do.h"
+#include "movegen/move_legal.h"
 #include "tb/tb_file.h"
+#include "tb/tb_root.h"
 
 namespace {
 
@@ -172,6 +177,71 @@ TEST_F(TbTest, PathListsTakeEachFileFromTheFirstDirectoryThatHasIt) {
     EXPECT_EQ(tb_max_men(), 0);
     remove_dir(empty);
     remove_dir(one);
+}
+
+}  // namespace
+
+namespace {
+
+board_t board_after(const char* fen, const std::vector<const char*>& moves) {
+    board_t board;
+    board_from_fen(&board, fen);
+    for (const char* text : moves) {
+        const int move = move_from_string(text, &board);
+        undo_t undo;
+        move_do(&board, move, &undo);
+    }
+    return board;
+}
+
+TEST_F(TbTest, RootRankingKeepsTheWinThroughARepetition) {
+    std::vector<std::string> report;
+    tb_load(TableDir.c_str(), &report);
+    // Black wins only by Ke2, which brings back a position seen once before: a second occurrence
+    // is no draw yet, so the move must stay. (A ranking that took it for a draw let a won ending
+    // run into the fifty-move rule.)
+    board_t board = board_after("8/8/5N2/8/4r3/8/5k2/2K5 b - - 0 1",
+                                {"e4d4", "f6e8", "f2e3", "e8f6", "d4d2", "f6e4", "d2d3", "e4g3",
+                                 "d3a3", "c1c2", "a3a5", "g3f1", "e3e2", "f1g3", "e2f3", "g3f1",
+                                 "a5a2", "c2c3", "a2a3", "c3b2", "a3d3", "f1h2", "f3e3", "b2c1",
+                                 "d3d4", "h2f1", "e3e2", "f1g3", "e2f3", "g3f1"});
+    list_t list;
+    gen_legal_moves(&list, &board);
+    tb_root_t result;
+    ASSERT_TRUE(tb_root_rank(&board, &list, true, 1, &result));
+    EXPECT_TRUE(result.by_dtz);
+    EXPECT_EQ(result.wdl, TbWin);
+    ASSERT_EQ(list.length, 1);
+    EXPECT_EQ(list.moves[0], move_from_string("f3e2", &board));
+
+    // Late in the clock the winner must take the fastest way: with 80 plies gone only the moves
+    // that still zero within the rule rank first, and none of them may throw the win away.
+    board_from_fen(&board, "8/8/8/8/8/2k5/8/KBN5 w - - 0 1");
+    gen_legal_moves(&list, &board);
+    ASSERT_TRUE(tb_root_rank(&board, &list, true, 1, &result));
+    EXPECT_EQ(result.wdl, TbWin);
+    const int wins = list.length;
+    board_from_fen(&board, "8/8/8/8/8/2k5/8/KBN5 w - - 40 1");
+    gen_legal_moves(&list, &board);
+    ASSERT_TRUE(tb_root_rank(&board, &list, true, 1, &result));
+    EXPECT_EQ(result.wdl, TbWin);
+    EXPECT_LT(list.length, wins);
+    for (int i = 0; i < list.length; i++) {
+        board_t child = board;
+        undo_t undo;
+        move_do(&child, list.moves[i], &undo);
+        int dtz = 0;
+        ASSERT_TRUE(tb_probe_dtz(&child, &dtz));
+        EXPECT_LT(dtz, 0);
+        EXPECT_LE(-dtz + 1 + 40, 100);
+    }
+    // With the clock too far gone the same position is only a cursed win.
+    board_from_fen(&board, "8/8/8/8/8/2k5/8/KBN5 w - - 60 1");
+    gen_legal_moves(&list, &board);
+    ASSERT_TRUE(tb_root_rank(&board, &list, true, 1, &result));
+    EXPECT_EQ(result.wdl, TbCursedWin);
+    ASSERT_TRUE(tb_root_rank(&board, &list, false, 1, &result));
+    EXPECT_EQ(result.wdl, TbWin);
 }
 
 }  // namespace
