@@ -9,8 +9,13 @@
 
 namespace {
 
-// Ranks lie in -MaxRank .. MaxRank; a win that zeroes in time ranks MaxRank.
+// Ranks lie in -MaxRank .. MaxRank. A win ranks MaxRank less its distance, so that the quickest
+// way to the next capture or pawn move ranks first; a loss -MaxRank plus its distance, so that the
+// longest resistance does. Late separates the results the fifty-move rule spoils (a win that
+// cannot zero in time, counting from the root's clock; a loss the opponent cannot finish in time)
+// from those it leaves standing: no distance comes near it.
 constexpr int MaxRank = 1 << 18;
+constexpr int Late = 1 << 13;
 
 // The distance of a zeroing move's position, seen from before the move.
 int dtz_of_zeroing(int wdl) {
@@ -18,8 +23,7 @@ int dtz_of_zeroing(int wdl) {
 }
 
 // The game is drawn by its rules once a move reaches this position: the fifty-move rule, or a
-// third occurrence. A second occurrence is not yet a draw: the move may still be the way on, and
-// the ranking then counts the repetition against the slow wins.
+// third occurrence. A second occurrence is not yet a draw: the move may still be the way on.
 bool drawn_by_rule(const board_t* board) {
     if (board->halfmove_clock >= 100) return board_is_repetition(board);
     const int size = board->key_stack_size;
@@ -36,7 +40,6 @@ bool tb_root_rank(board_t* board, list_t* list, bool rule50, int lines, tb_root_
     result->ranked = false;
     if (!tb_can_probe(board) || list->length == 0) return false;
     const int clock = board->halfmove_clock;
-    const bool repeated = board_is_repetition(board);
     int ranks[MoveListCapacity];
     bool by_dtz = true;
     for (int pass = 0; pass < 2; pass++) {
@@ -61,8 +64,9 @@ bool tb_root_rank(board_t* board, list_t* list, bool rule50, int lines, tb_root_
                 }
                 // A mating move zeroes at once.
                 if (ok && dtz == 2 && board_is_mate(board)) dtz = 1;
-                rank = dtz > 0 ? (dtz + clock <= 99 && !repeated ? MaxRank : MaxRank - (dtz + clock))
-                       : dtz < 0 ? (-dtz * 2 + clock < 100 ? -MaxRank : -MaxRank + (-dtz + clock))
+                const bool late = (dtz > 0 ? dtz : -dtz) + clock > 100;
+                rank = dtz > 0 ? MaxRank - dtz - (late ? Late : 0)
+                       : dtz < 0 ? -MaxRank - dtz + (late ? Late : 0)
                                  : 0;
             } else {
                 int wdl = 0;
@@ -72,7 +76,7 @@ bool tb_root_rank(board_t* board, list_t* list, bool rule50, int lines, tb_root_
                     ok = tb_probe_wdl(board, &wdl);
                     wdl = -wdl;
                 }
-                constexpr int WdlRank[5] = {-MaxRank, -MaxRank + 101, 0, MaxRank - 101, MaxRank};
+                constexpr int WdlRank[5] = {-MaxRank, -MaxRank + Late + 1, 0, MaxRank - Late - 1, MaxRank};
                 rank = WdlRank[wdl + 2];
             }
             move_undo(board, move, &undo);
@@ -98,7 +102,7 @@ bool tb_root_rank(board_t* board, list_t* list, bool rule50, int lines, tb_root_
     result->ranked = true;
     result->by_dtz = by_dtz;
     // A win is one the fifty-move rule leaves standing, unless the rule is off.
-    const int bound = rule50 ? MaxRank - 100 : 1;
+    const int bound = rule50 ? MaxRank - Late : 1;
     result->wdl = best >= bound ? TbWin : best > 0 ? TbCursedWin : best == 0 ? TbDraw
                   : best <= -bound ? TbLoss : TbBlessedLoss;
     return true;

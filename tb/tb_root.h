@@ -15,9 +15,10 @@ struct tb_root_t {
 
 // Ranks the legal moves in list (the root's moves, or the searchmoves among them) and keeps the
 // best-ranked ones, in rank order, followed by the next ones in rank order up to `lines` moves
-// in all (MultiPV). Wins are ranked so that the won position is converted within the fifty-move
-// rule: counting from the root's halfmove clock, all wins that zero in time rank alike, and once
-// the clock runs short (or the root has repeated) the faster ones rank higher. With rule50 the
-// cursed wins and blessed losses rank as the draws they are. False, and the list unchanged, when
-// the root or a successor cannot be probed.
+// in all (MultiPV). Wins rank by their distance to zeroing, the quickest first, so that a won
+// position is converted within the fifty-move rule whenever the clock allows; those the rule
+// spoils, counting from the root's halfmove clock, rank below the wins it leaves standing and
+// above the draws (with rule50 they count as the draws they are). Losses rank the longest
+// resistance first. A move into a position the rules draw (fifty moves, a third occurrence) is a
+// draw. False, and the list unchanged, when the root or a successor cannot be probed.
 bool tb_root_rank(board_t* board, list_t* list, bool rule50, int lines, tb_root_t* result);

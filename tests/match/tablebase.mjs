@@ -12,8 +12,9 @@
 // summary; the exit status is 1 when a won start was not converted or a drawn start was lost.
 //
 // gauntlet: random positions of five to seven men, pawns on both sides, each played with both
-// colours against the opponents (without tables of their own), with a clock; prints the score
-// and the Elo estimate with its 95% margin. Run it with and without --tables to compare.
+// colours against the opponents (without tables of their own), with a clock, once with the
+// engine's tables and once without; prints both scores with their Elo estimates and the
+// difference with its 95% margin.
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
@@ -249,29 +250,43 @@ async function gauntlet(args) {
     const opponent = opponentFrom(choice, args.engine);
     const games = [];
     for (const fen of fens) for (const testToMove of [true, false]) games.push({ fen, testToMove });
-    const results = await pool(games, args.concurrency, async ({ fen, testToMove }) => {
-      const test = testEngine(args);
-      const other = new UciEngine(opponent.path, { name: opponent.name, options: opponent.options });
-      try {
-        await test.start();
-        await other.start();
-        const engines = testToMove ? [test, other] : [other, test];
-        const game = await playFrom(fen, engines, tc);
-        const whiteToMove = fen.split(' ')[1] === 'w';
-        const testWhite = whiteToMove === testToMove;
-        if (/Osprel (lost on time|illegal)/.test(game.reason)) status = 1;
-        return scoreOf(game.result, testWhite);
-      } finally {
-        await test.quit().catch(() => {});
-        await other.quit().catch(() => {});
-      }
-    });
-    const w = results.filter((s) => s === 1).length;
-    const d = results.filter((s) => s === 0.5).length;
-    const l = results.filter((s) => s === 0).length;
-    const { elo, margin } = eloEstimate(w, d, l);
-    console.log(`${opponent.name}: +${w} =${d} -${l} of ${results.length}, Elo ${elo.toFixed(0)} +/- ${margin.toFixed(0)}` +
-      ` (tables: ${args.tables || 'none'}, ${tc.text})`);
+    // The same starts with the engine's tables and without them.
+    const estimates = [];
+    for (const tables of [args.tables, '']) {
+      const results = await pool(games, args.concurrency, async ({ fen, testToMove }) => {
+        const test = testEngine({ ...args, tables });
+        const other = new UciEngine(opponent.path, { name: opponent.name, options: opponent.options });
+        try {
+          await test.start();
+          await other.start();
+          const engines = testToMove ? [test, other] : [other, test];
+          const game = await playFrom(fen, engines, tc);
+          const whiteToMove = fen.split(' ')[1] === 'w';
+          const testWhite = whiteToMove === testToMove;
+          if (/Osprel (lost on time|illegal)/.test(game.reason)) {
+            status = 1;
+            console.log(`fault: ${fen}: ${game.reason}`);
+          }
+          return scoreOf(game.result, testWhite);
+        } finally {
+          await test.quit().catch(() => {});
+          await other.quit().catch(() => {});
+        }
+      });
+      const w = results.filter((x) => x === 1).length;
+      const d = results.filter((x) => x === 0.5).length;
+      const l = results.filter((x) => x === 0).length;
+      const e = eloEstimate(w, d, l);
+      estimates.push(e);
+      console.log(`${opponent.name}: +${w} =${d} -${l} of ${results.length}, Elo ${e.elo.toFixed(0)} +/- ${e.margin.toFixed(0)}` +
+        ` (tables: ${tables || 'none'}, ${tc.text})`);
+      if (!args.tables) break;
+    }
+    if (estimates.length === 2) {
+      const diff = estimates[0].elo - estimates[1].elo;
+      const margin = Math.hypot(estimates[0].margin, estimates[1].margin);
+      console.log(`${opponent.name}: with tables ${diff >= 0 ? '+' : ''}${diff.toFixed(0)} +/- ${margin.toFixed(0)} Elo against without`);
+    }
   }
   return status;
 }

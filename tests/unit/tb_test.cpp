@@ -214,27 +214,28 @@ TEST_F(TbTest, RootRankingKeepsTheWinThroughARepetition) {
     ASSERT_EQ(list.length, 1);
     EXPECT_EQ(list.moves[0], move_from_string("f3e2", &board));
 
-    // Late in the clock the winner must take the fastest way: with 80 plies gone only the moves
-    // that still zero within the rule rank first, and none of them may throw the win away.
-    board_from_fen(&board, "8/8/8/8/8/2k5/8/KBN5 w - - 0 1");
-    gen_legal_moves(&list, &board);
-    ASSERT_TRUE(tb_root_rank(&board, &list, true, 1, &result));
-    EXPECT_EQ(result.wdl, TbWin);
-    const int wins = list.length;
+    // The quickest way to zeroing ranks first: the moves kept are exactly those whose successor
+    // has the shortest distance.
     board_from_fen(&board, "8/8/8/8/8/2k5/8/KBN5 w - - 40 1");
     gen_legal_moves(&list, &board);
-    ASSERT_TRUE(tb_root_rank(&board, &list, true, 1, &result));
-    EXPECT_EQ(result.wdl, TbWin);
-    EXPECT_LT(list.length, wins);
+    int fastest = 1000;
+    std::vector<int> best;
     for (int i = 0; i < list.length; i++) {
         board_t child = board;
         undo_t undo;
         move_do(&child, list.moves[i], &undo);
         int dtz = 0;
         ASSERT_TRUE(tb_probe_dtz(&child, &dtz));
-        EXPECT_LT(dtz, 0);
-        EXPECT_LE(-dtz + 1 + 40, 100);
+        if (dtz < 0 && -dtz < fastest) best.clear();
+        if (dtz < 0 && -dtz <= fastest) {
+            fastest = -dtz;
+            best.push_back(list.moves[i]);
+        }
     }
+    ASSERT_TRUE(tb_root_rank(&board, &list, true, 1, &result));
+    EXPECT_EQ(result.wdl, TbWin);
+    ASSERT_EQ(static_cast<std::size_t>(list.length), best.size());
+    for (int i = 0; i < list.length; i++) EXPECT_EQ(list.moves[i], best[i]);
     // With the clock too far gone the same position is only a cursed win.
     board_from_fen(&board, "8/8/8/8/8/2k5/8/KBN5 w - - 60 1");
     gen_legal_moves(&list, &board);
