@@ -17,48 +17,50 @@ namespace {
 // files), or answered by a capture or pawn move that the table need not have stored.
 enum probe_state_t { ProbeOk, ProbeFail, ProbeChangeStm, ProbeZeroingBest };
 
-// The index of a position starts from its leading men, brought by the board's symmetries into a
-// small region: pawnless endings into the triangle a1-d1-d4 (and below the long diagonal when on
-// it), endings with pawns onto files a to d. These tables number the squares of those regions.
-int MapA1D1D4[64];   // a1-d1-d4 triangle: b1 .. d3 below the diagonal 0..5, a1 .. d4 on it 6..9
-int MapB1H1H7[64];   // below the a1-h8 diagonal: 0..27
-int MapKK[10][64];   // two kings, the first in the triangle: 0..461, -1 when not a position
-int MapPawns[64];    // a2 .. h7 numbered from 47 down, edge files and low ranks first
-std::uint64_t LeadPawnIdx[TbMaxMen][64];
-std::uint64_t Binomial[TbMaxMen + 1][65];
-
-int off_diagonal(int sq) {
+constexpr int off_diagonal(int sq) {
     return (sq >> 3) - (sq & 7);
 }
 
-void maps_init() {
+// The index of a position starts from its leading men, brought by the board's symmetries into a
+// small region: pawnless endings into the triangle a1-d1-d4 (and below the long diagonal when on
+// it), endings with pawns onto files a to d. These tables number the squares of those regions;
+// they are constants, worked out by the compiler.
+struct index_maps_t {
+    int a1d1d4[64] = {};    // a1-d1-d4 triangle: b1 .. d3 below the diagonal 0..5, a1 .. d4 on it 6..9
+    int b1h1h7[64] = {};    // below the a1-h8 diagonal: 0..27
+    int kk[10][64] = {};    // two kings, the first in the triangle: 0..461, -1 when not a position
+    int pawns[64] = {};     // a2 .. h7 numbered from 47 down, edge files and low ranks first
+    std::uint64_t lead_pawn_idx[TbMaxMen][64] = {};
+    std::uint64_t binomial[TbMaxMen + 1][65] = {};
+};
+
+constexpr index_maps_t make_maps() {
+    index_maps_t m;
     for (int n = 0; n <= 64; n++) {
         for (int k = 0; k <= TbMaxMen; k++) {
-            Binomial[k][n] = k == 0 ? 1 : n == 0 ? 0 : Binomial[k - 1][n - 1] + Binomial[k][n - 1];
+            m.binomial[k][n] = k == 0 ? 1 : n == 0 ? 0 : m.binomial[k - 1][n - 1] + m.binomial[k][n - 1];
         }
     }
     int code = 0;
-    for (int sq = 0; sq < 64; sq++) {
-        MapB1H1H7[sq] = off_diagonal(sq) < 0 ? code++ : -1;
-    }
+    for (int sq = 0; sq < 64; sq++) m.b1h1h7[sq] = off_diagonal(sq) < 0 ? code++ : -1;
     code = 0;
-    for (int sq = 0; sq < 64; sq++) MapA1D1D4[sq] = -1;
+    for (int sq = 0; sq < 64; sq++) m.a1d1d4[sq] = -1;
     for (int sq = 0; sq <= 27; sq++) {
-        if ((sq & 7) <= 3 && off_diagonal(sq) < 0) MapA1D1D4[sq] = code++;
+        if ((sq & 7) <= 3 && off_diagonal(sq) < 0) m.a1d1d4[sq] = code++;
     }
     for (int sq = 0; sq <= 27; sq++) {
-        if ((sq & 7) <= 3 && off_diagonal(sq) == 0) MapA1D1D4[sq] = code++;
+        if ((sq & 7) <= 3 && off_diagonal(sq) == 0) m.a1d1d4[sq] = code++;
     }
     // Two kings: the first in the triangle; when it stands on the diagonal, the second not above
     // it. Pairs with both kings on the diagonal come last.
-    for (auto& row : MapKK)
-        for (int& entry : row) entry = -1;
+    for (int idx = 0; idx < 10; idx++)
+        for (int sq = 0; sq < 64; sq++) m.kk[idx][sq] = -1;
     code = 0;
-    int both_on_diagonal[64][2];
+    int both_on_diagonal[64][2] = {};
     int both_count = 0;
     for (int idx = 0; idx < 10; idx++) {
         for (int s1 = 0; s1 <= 27; s1++) {
-            if (MapA1D1D4[s1] != idx) continue;
+            if (m.a1d1d4[s1] != idx) continue;
             for (int s2 = 0; s2 < 64; s2++) {
                 const int df = (s1 & 7) - (s2 & 7);
                 const int dr = (s1 >> 3) - (s2 >> 3);
@@ -69,19 +71,19 @@ void maps_init() {
                     both_on_diagonal[both_count][1] = s2;
                     both_count++;
                 } else {
-                    MapKK[idx][s2] = code++;
+                    m.kk[idx][s2] = code++;
                 }
             }
         }
     }
-    for (int i = 0; i < both_count; i++) MapKK[both_on_diagonal[i][0]][both_on_diagonal[i][1]] = code++;
+    for (int i = 0; i < both_count; i++) m.kk[both_on_diagonal[i][0]][both_on_diagonal[i][1]] = code++;
 
     int available = 47;
     for (int file = 0; file < 4; file++) {
         for (int rank = 1; rank <= 6; rank++) {
             const int sq = rank * 8 + file;
-            MapPawns[sq] = available--;
-            MapPawns[sq ^ 7] = available--;
+            m.pawns[sq] = available--;
+            m.pawns[sq ^ 7] = available--;
         }
     }
     for (int lead = 1; lead < TbMaxMen; lead++) {
@@ -89,16 +91,29 @@ void maps_init() {
             std::uint64_t idx = 0;
             for (int rank = 1; rank <= 6; rank++) {
                 const int sq = rank * 8 + file;
-                LeadPawnIdx[lead][sq] = idx;
-                idx += Binomial[lead - 1][MapPawns[sq]];
+                m.lead_pawn_idx[lead][sq] = idx;
+                idx += m.binomial[lead - 1][m.pawns[sq]];
             }
         }
     }
+    return m;
 }
 
-// Filled before main, so that no two search threads ever race to fill them: a few thousand
-// additions.
-[[maybe_unused]] const bool MapsReady = (maps_init(), true);
+constexpr index_maps_t Maps = make_maps();
+constexpr const auto& MapA1D1D4 = Maps.a1d1d4;
+constexpr const auto& MapB1H1H7 = Maps.b1h1h7;
+constexpr const auto& MapKK = Maps.kk;
+constexpr const auto& MapPawns = Maps.pawns;
+constexpr const auto& LeadPawnIdx = Maps.lead_pawn_idx;
+constexpr const auto& Binomial = Maps.binomial;
+constexpr int largest_kk() {
+    int largest = -1;
+    for (const auto& row : Maps.kk)
+        for (int code : row) largest = code > largest ? code : largest;
+    return largest;
+}
+static_assert(largest_kk() == 461, "462 placements of the two kings");
+static_assert(Maps.pawns[8] == 47 && Maps.pawns[52] == 0, "pawn squares numbered 47 .. 0");
 
 // Men per side (White, Black) and kind (pawn .. queen) of a board.
 void board_counts(const board_t* board, int counts[2][5]) {
