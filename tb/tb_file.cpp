@@ -38,7 +38,14 @@ struct loaded_t {
     int max_men = 0;
 };
 
-loaded_t Loaded;
+// Made when tables are first loaded (never without a path) and never destroyed, so that the maps
+// stay valid to the very end of the process, whatever order the static objects go in.
+loaded_t* LoadedSet = nullptr;
+
+loaded_t& loaded() {
+    if (LoadedSet == nullptr) LoadedSet = new loaded_t();
+    return *LoadedSet;
+}
 bool TablesReady = false;
 
 std::uint32_t read_le16(const unsigned char* p) {
@@ -304,14 +311,14 @@ void unmap(tb_table_t* table) {
 }
 
 void add_table(tb_table_t* table, std::uint32_t key) {
-    Loaded.tables.push_back(table);
-    Loaded.by_key[table->dtz ? 1 : 0][key] = table;
+    loaded().tables.push_back(table);
+    loaded().by_key[table->dtz ? 1 : 0][key] = table;
     if (table->dtz) {
-        Loaded.dtz_count++;
+        loaded().dtz_count++;
     } else {
-        Loaded.wdl_count++;
+        loaded().wdl_count++;
     }
-    if (table->men > Loaded.max_men) Loaded.max_men = table->men;
+    if (table->men > loaded().max_men) loaded().max_men = table->men;
 }
 
 struct scan_t {
@@ -384,8 +391,14 @@ std::uint32_t tb_material_key(const int counts[2][5]) {
 }
 
 void tb_clear() {
-    for (tb_table_t* table : Loaded.tables) unmap(table);
-    Loaded = loaded_t();
+    if (LoadedSet == nullptr) return;
+    for (tb_table_t* table : loaded().tables) unmap(table);
+    loaded().tables.clear();
+    loaded().by_key[0].clear();
+    loaded().by_key[1].clear();
+    loaded().wdl_count = 0;
+    loaded().dtz_count = 0;
+    loaded().max_men = 0;
 }
 
 void tb_load(const char* path, std::vector<std::string>* report) {
@@ -409,25 +422,26 @@ void tb_load(const char* path, std::vector<std::string>* report) {
     for_each_ending(scan_ending, &scan);
     char line[160];
     std::snprintf(line, sizeof line, "found %d WDL and %d DTZ tablebase files, up to %d men",
-                  Loaded.wdl_count, Loaded.dtz_count, Loaded.max_men);
+                  loaded().wdl_count, loaded().dtz_count, loaded().max_men);
     report->push_back(line);
     report->insert(report->end(), refusals.begin(), refusals.end());
 }
 
 int tb_wdl_count() {
-    return Loaded.wdl_count;
+    return LoadedSet == nullptr ? 0 : LoadedSet->wdl_count;
 }
 
 int tb_dtz_count() {
-    return Loaded.dtz_count;
+    return LoadedSet == nullptr ? 0 : LoadedSet->dtz_count;
 }
 
 int tb_max_men() {
-    return Loaded.max_men;
+    return LoadedSet == nullptr ? 0 : LoadedSet->max_men;
 }
 
 const tb_table_t* tb_find(std::uint32_t key, bool dtz, bool* flipped) {
-    const auto& map = Loaded.by_key[dtz ? 1 : 0];
+    if (LoadedSet == nullptr) return nullptr;
+    const auto& map = LoadedSet->by_key[dtz ? 1 : 0];
     auto it = map.find(key);
     if (it != map.end()) {
         *flipped = false;
