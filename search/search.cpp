@@ -295,13 +295,15 @@ void search() {
     // conversion of a win) are searched. The tree is then not probed, unless the ranking had
     // only win-draw-loss values and the root is won, where the probes guide the search home.
     RootTbScore = ScoreNone;
-    if (SearchSettings.tb_cardinality > 0 && in.root_board.man_count <= SearchSettings.tb_cardinality) {
+    if (SearchSettings.tb_cardinality > 0 &&
+        in.root_board.man_count <= SearchSettings.tb_cardinality) {
         tb_root_t tb_root;
+        const int probed = in.root_moves.length;  // one probe per root move
         if (tb_root_rank(&in.root_board, &in.root_moves, SearchSettings.tb_rule50, in.last_line + 1,
                          &tb_root)) {
             constexpr int Shown[5] = {-ScoreTbWin + 1, -1, 0, 1, ScoreTbWin - 1};
             RootTbScore = Shown[tb_root.wdl + 2];
-            search_main_thread()->tb_hits.fetch_add(in.root_moves.length, std::memory_order_relaxed);
+            search_main_thread()->tb_hits.fetch_add(probed, std::memory_order_relaxed);
             if (tb_root.by_dtz || tb_root.wdl <= TbDraw) SearchSettings.tb_cardinality = 0;
         }
     }

@@ -120,7 +120,8 @@ bool name_counts(const char* name, int counts[2][5]) {
 
 void append_side(std::string* name, const int counts[5]) {
     *name += 'K';
-    for (int kind = 4; kind >= 0; kind--) name->append(static_cast<std::size_t>(counts[kind]), KindLetter[kind]);
+    for (int kind = 4; kind >= 0; kind--)
+        name->append(static_cast<std::size_t>(counts[kind]), KindLetter[kind]);
 }
 
 // Every material balance of up to seven men as pairs of sides, each unordered pair once.
@@ -132,7 +133,8 @@ void for_each_ending(void (*visit)(const int counts[2][5], void* context), void*
         for (c[3] = 0; c[3] + c[4] <= 5; c[3]++)
             for (c[2] = 0; c[2] + c[3] + c[4] <= 5; c[2]++)
                 for (c[1] = 0; c[1] + c[2] + c[3] + c[4] <= 5; c[1]++)
-                    for (c[0] = 0; c[0] + c[1] + c[2] + c[3] + c[4] <= 5; c[0]++) sides.push_back(c);
+                    for (c[0] = 0; c[0] + c[1] + c[2] + c[3] + c[4] <= 5; c[0]++)
+                        sides.push_back(c);
     auto men = [](const std::vector<int>& s) { return s[0] + s[1] + s[2] + s[3] + s[4]; };
     for (std::size_t i = 0; i < sides.size(); i++) {
         for (std::size_t j = i; j < sides.size(); j++) {
@@ -183,7 +185,7 @@ bool set_groups(tb_table_t* table, tb_pairs_t* pairs, const int order[2], int fi
         int group;
         if (k == order[0]) {
             group = 0;
-            factor = table->has_pawns ? LeadPawnsSize[pairs->group_len[0]][file]
+            factor = table->has_pawns       ? LeadPawnsSize[pairs->group_len[0]][file]
                      : table->unique_pieces ? 31332
                                             : 462;
         } else if (both_pawns && k == order[1]) {
@@ -263,7 +265,9 @@ bool set_sizes(const tb_table_t* table, tb_pairs_t* pairs, std::size_t* pos, std
     std::vector<std::uint32_t> stack;
     const unsigned char* tree = data + pairs->btree;
     auto left_of = [tree](std::size_t s) { return ((tree[3 * s + 1] & 0xFu) << 8) | tree[3 * s]; };
-    auto right_of = [tree](std::size_t s) { return (tree[3 * s + 2] << 4) | (tree[3 * s + 1] >> 4); };
+    auto right_of = [tree](std::size_t s) {
+        return (tree[3 * s + 2] << 4) | (tree[3 * s + 1] >> 4);
+    };
     for (std::size_t root = 0; root < symbols; root++) {
         if (state[root] == 2) continue;
         stack.push_back(static_cast<std::uint32_t>(root));
@@ -494,9 +498,8 @@ bool tb_parse(tb_table_t* table, const char* name, bool dtz, const unsigned char
         if (pos + 1 + both_pawns + static_cast<std::size_t>(table->men) > size) {
             return fail(why, "truncated header");
         }
-        const int order[2][2] = {
-            {data[pos] & 0xF, both_pawns ? data[pos + 1] & 0xF : 0xF},
-            {data[pos] >> 4, both_pawns ? data[pos + 1] >> 4 : 0xF}};
+        const int order[2][2] = {{data[pos] & 0xF, both_pawns ? data[pos + 1] & 0xF : 0xF},
+                                 {data[pos] >> 4, both_pawns ? data[pos + 1] >> 4 : 0xF}};
         pos += 1 + both_pawns;
         for (int k = 0; k < table->men; k++, pos++) {
             for (int side = 0; side < table->sides; side++) {
@@ -636,8 +639,8 @@ int tb_decompress(const tb_table_t* table, const tb_pairs_t* pairs, std::uint64_
     const unsigned char* entry = data + pairs->sparse_index + 6 * k;
     std::uint64_t block = read_le32(entry);
     std::int64_t offset = read_le16(entry + 4);
-    offset += static_cast<std::int64_t>(index % pairs->span) -
-              static_cast<std::int64_t>(pairs->span / 2);
+    offset +=
+        static_cast<std::int64_t>(index % pairs->span) - static_cast<std::int64_t>(pairs->span / 2);
     const unsigned char* lengths = data + pairs->block_length;
     if (block >= pairs->block_length_count) return -1;
     while (offset < 0) {
@@ -653,8 +656,8 @@ int tb_decompress(const tb_table_t* table, const tb_pairs_t* pairs, std::uint64_
 
     // Walk the block's codes, each standing for symlen + 1 values, to the one that holds ours.
     std::size_t at = pairs->data + static_cast<std::size_t>(block * pairs->block_size);
-    std::uint64_t buffer = static_cast<std::uint64_t>(read_be32_safe(table, at)) << 32 |
-                           read_be32_safe(table, at + 4);
+    std::uint64_t buffer =
+        static_cast<std::uint64_t>(read_be32_safe(table, at)) << 32 | read_be32_safe(table, at + 4);
     at += 8;
     int buffer_bits = 64;
     const int lengths_count = static_cast<int>(pairs->base64.size());
@@ -700,7 +703,8 @@ int tb_map_value(const tb_table_t* table, const tb_pairs_t* pairs, int map, int 
     if (value < 0) return -1;
     if ((pairs->flags & TbFlagWide) != 0) {
         if (value >= static_cast<int>(read_le16(table->data + at))) return -1;
-        return static_cast<int>(read_le16(table->data + at + 2 + 2 * static_cast<std::size_t>(value)));
+        return static_cast<int>(
+            read_le16(table->data + at + 2 + 2 * static_cast<std::size_t>(value)));
     }
     if (value >= table->data[at]) return -1;
     return table->data[at + 1 + static_cast<std::size_t>(value)];

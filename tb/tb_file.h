@@ -24,12 +24,12 @@
 constexpr int TbMaxMen = 7;
 
 // Flags of a sub-table (its first header byte).
-constexpr int TbFlagStm = 1;           // distance file: the side to move it stores (1 black)
-constexpr int TbFlagMapped = 2;        // distance file: values go through a value map
-constexpr int TbFlagWinPlies = 4;      // distance file: wins counted in plies, not moves
-constexpr int TbFlagLossPlies = 8;     // distance file: losses counted in plies, not moves
-constexpr int TbFlagWide = 16;         // distance file: the value map has 16-bit entries
-constexpr int TbFlagSingleValue = 128; // every position of the sub-table has the same value
+constexpr int TbFlagStm = 1;            // distance file: the side to move it stores (1 black)
+constexpr int TbFlagMapped = 2;         // distance file: values go through a value map
+constexpr int TbFlagWinPlies = 4;       // distance file: wins counted in plies, not moves
+constexpr int TbFlagLossPlies = 8;      // distance file: losses counted in plies, not moves
+constexpr int TbFlagWide = 16;          // distance file: the value map has 16-bit entries
+constexpr int TbFlagSingleValue = 128;  // every position of the sub-table has the same value
 
 // One sub-table: the men in index order, the index's groups and the compressed values.
 struct tb_pairs_t {

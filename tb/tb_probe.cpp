@@ -26,10 +26,11 @@ constexpr int off_diagonal(int sq) {
 // it), endings with pawns onto files a to d. These tables number the squares of those regions;
 // they are constants, worked out by the compiler.
 struct index_maps_t {
-    int a1d1d4[64] = {};    // a1-d1-d4 triangle: b1 .. d3 below the diagonal 0..5, a1 .. d4 on it 6..9
-    int b1h1h7[64] = {};    // below the a1-h8 diagonal: 0..27
-    int kk[10][64] = {};    // two kings, the first in the triangle: 0..461, -1 when not a position
-    int pawns[64] = {};     // a2 .. h7 numbered from 47 down, edge files and low ranks first
+    int a1d1d4[64] =
+        {};  // a1-d1-d4 triangle: b1 .. d3 below the diagonal 0..5, a1 .. d4 on it 6..9
+    int b1h1h7[64] = {};  // below the a1-h8 diagonal: 0..27
+    int kk[10][64] = {};  // two kings, the first in the triangle: 0..461, -1 when not a position
+    int pawns[64] = {};   // a2 .. h7 numbered from 47 down, edge files and low ranks first
     std::uint64_t lead_pawn_idx[TbMaxMen][64] = {};
     std::uint64_t binomial[TbMaxMen + 1][65] = {};
 };
@@ -38,7 +39,9 @@ constexpr index_maps_t make_maps() {
     index_maps_t m;
     for (int n = 0; n <= 64; n++) {
         for (int k = 0; k <= TbMaxMen; k++) {
-            m.binomial[k][n] = k == 0 ? 1 : n == 0 ? 0 : m.binomial[k - 1][n - 1] + m.binomial[k][n - 1];
+            m.binomial[k][n] = k == 0   ? 1
+                               : n == 0 ? 0
+                                        : m.binomial[k - 1][n - 1] + m.binomial[k][n - 1];
         }
     }
     int code = 0;
@@ -76,7 +79,8 @@ constexpr index_maps_t make_maps() {
             }
         }
     }
-    for (int i = 0; i < both_count; i++) m.kk[both_on_diagonal[i][0]][both_on_diagonal[i][1]] = code++;
+    for (int i = 0; i < both_count; i++)
+        m.kk[both_on_diagonal[i][0]][both_on_diagonal[i][1]] = code++;
 
     int available = 47;
     for (int file = 0; file < 4; file++) {
@@ -118,7 +122,8 @@ static_assert(Maps.pawns[8] == 47 && Maps.pawns[52] == 0, "pawn squares numbered
 // Men per side (White, Black) and kind (pawn .. queen) of a board.
 void board_counts(const board_t* board, int counts[2][5]) {
     for (int colour = 0; colour < 2; colour++) {
-        for (int kind = 0; kind < 5; kind++) counts[colour][kind] = board->kind_count[kind * 2 + colour];
+        for (int kind = 0; kind < 5; kind++)
+            counts[colour][kind] = board->kind_count[kind * 2 + colour];
     }
 }
 
@@ -227,7 +232,8 @@ int probe_table(const board_t* board, bool dtz, int wdl, probe_state_t* state) {
         for (int i = 0; i < pairs->group_len[0]; i++) {
             if (off_diagonal(squares[i]) == 0) continue;
             if (off_diagonal(squares[i]) > 0) {
-                for (int j = i; j < size; j++) squares[j] = ((squares[j] >> 3) | (squares[j] << 3)) & 63;
+                for (int j = i; j < size; j++)
+                    squares[j] = ((squares[j] >> 3) | (squares[j] << 3)) & 63;
             }
             break;
         }
@@ -238,11 +244,13 @@ int probe_table(const board_t* board, bool dtz, int wdl, probe_state_t* state) {
             const int adjust2 = (squares[2] > squares[0]) + (squares[2] > squares[1]);
             if (off_diagonal(squares[0]) != 0) {
                 idx = (static_cast<std::uint64_t>(MapA1D1D4[squares[0]]) * 63 +
-                       static_cast<std::uint64_t>(squares[1] - adjust1)) * 62 +
+                       static_cast<std::uint64_t>(squares[1] - adjust1)) *
+                          62 +
                       static_cast<std::uint64_t>(squares[2] - adjust2);
             } else if (off_diagonal(squares[1]) != 0) {
-                idx = (6 * 63 + static_cast<std::uint64_t>((squares[0] >> 3) * 28 +
-                                                            MapB1H1H7[squares[1]])) * 62 +
+                idx = (6 * 63 +
+                       static_cast<std::uint64_t>((squares[0] >> 3) * 28 + MapB1H1H7[squares[1]])) *
+                          62 +
                       static_cast<std::uint64_t>(squares[2] - adjust2);
             } else if (off_diagonal(squares[2]) != 0) {
                 idx = 6 * 63 * 62 + 4 * 28 * 62 +
@@ -369,7 +377,11 @@ int search_wdl(board_t* board, bool zeroing, probe_state_t* state) {
 
 // The distance of a position whose best move resets the clock: one ply to that move.
 int dtz_before_zeroing(int wdl) {
-    return wdl == TbWin ? 1 : wdl == TbCursedWin ? 101 : wdl == TbBlessedLoss ? -101 : wdl == TbLoss ? -1 : 0;
+    return wdl == TbWin           ? 1
+           : wdl == TbCursedWin   ? 101
+           : wdl == TbBlessedLoss ? -101
+           : wdl == TbLoss        ? -1
+                                  : 0;
 }
 
 int sign(int x) {

@@ -33,7 +33,6 @@ bool tb_probe_wdl(board_t* board, int* wdl);
 // The distance to zeroing in plies as above; false when a table the answer needs is missing.
 bool tb_probe_dtz(board_t* board, int* dtz);
 
-
 // The value the table itself stores for the position, without the moves the prober plays: the
 // win-draw-loss value, or for a distance file (given the position's value wdl) the distance in
 // plies. False when the table is missing, stores only the other side to move, or cannot be read.

@@ -19,7 +19,11 @@ constexpr int Late = 1 << 13;
 
 // The distance of a zeroing move's position, seen from before the move.
 int dtz_of_zeroing(int wdl) {
-    return wdl == TbWin ? 1 : wdl == TbCursedWin ? 101 : wdl == TbBlessedLoss ? -101 : wdl == TbLoss ? -1 : 0;
+    return wdl == TbWin           ? 1
+           : wdl == TbCursedWin   ? 101
+           : wdl == TbBlessedLoss ? -101
+           : wdl == TbLoss        ? -1
+                                  : 0;
 }
 
 // The game is drawn by its rules once a move reaches this position: the fifty-move rule, or a
@@ -65,7 +69,7 @@ bool tb_root_rank(board_t* board, list_t* list, bool rule50, int lines, tb_root_
                 // A mating move zeroes at once.
                 if (ok && dtz == 2 && board_is_mate(board)) dtz = 1;
                 const bool late = (dtz > 0 ? dtz : -dtz) + clock > 100;
-                rank = dtz > 0 ? MaxRank - dtz - (late ? Late : 0)
+                rank = dtz > 0   ? MaxRank - dtz - (late ? Late : 0)
                        : dtz < 0 ? -MaxRank - dtz + (late ? Late : 0)
                                  : 0;
             } else {
@@ -76,7 +80,8 @@ bool tb_root_rank(board_t* board, list_t* list, bool rule50, int lines, tb_root_
                     ok = tb_probe_wdl(board, &wdl);
                     wdl = -wdl;
                 }
-                constexpr int WdlRank[5] = {-MaxRank, -MaxRank + Late + 1, 0, MaxRank - Late - 1, MaxRank};
+                constexpr int WdlRank[5] = {-MaxRank, -MaxRank + Late + 1, 0, MaxRank - Late - 1,
+                                            MaxRank};
                 rank = WdlRank[wdl + 2];
             }
             move_undo(board, move, &undo);
@@ -89,7 +94,8 @@ bool tb_root_rank(board_t* board, list_t* list, bool rule50, int lines, tb_root_
     // Stable order by rank, best first; keep the best rank and enough of the next for the lines.
     int order[MoveListCapacity];
     for (int i = 0; i < list->length; i++) order[i] = i;
-    std::stable_sort(order, order + list->length, [&](int a, int b) { return ranks[a] > ranks[b]; });
+    std::stable_sort(order, order + list->length,
+                     [&](int a, int b) { return ranks[a] > ranks[b]; });
     list_t kept;
     list_clear(&kept);
     const int best = ranks[order[0]];
@@ -103,7 +109,10 @@ bool tb_root_rank(board_t* board, list_t* list, bool rule50, int lines, tb_root_
     result->by_dtz = by_dtz;
     // A win is one the fifty-move rule leaves standing, unless the rule is off.
     const int bound = rule50 ? MaxRank - Late : 1;
-    result->wdl = best >= bound ? TbWin : best > 0 ? TbCursedWin : best == 0 ? TbDraw
-                  : best <= -bound ? TbLoss : TbBlessedLoss;
+    result->wdl = best >= bound    ? TbWin
+                  : best > 0       ? TbCursedWin
+                  : best == 0      ? TbDraw
+                  : best <= -bound ? TbLoss
+                                   : TbBlessedLoss;
     return true;
 }

@@ -8,9 +8,9 @@
 
 // What the ranking found about the root.
 struct tb_root_t {
-    bool ranked;     // the root was in the tables and its moves were ranked
-    bool by_dtz;     // by distance to zeroing, else by win-draw-loss only
-    int wdl;         // the root's value for the side to move, with the fifty-move rule as set
+    bool ranked;  // the root was in the tables and its moves were ranked
+    bool by_dtz;  // by distance to zeroing, else by win-draw-loss only
+    int wdl;      // the root's value for the side to move, with the fifty-move rule as set
 };
 
 // Ranks the legal moves in list (the root's moves, or the searchmoves among them) and keeps the

@@ -15,17 +15,23 @@ namespace {
 
 const char* wdl_name(int wdl) {
     switch (wdl) {
-    case TbLoss: return "loss";
-    case TbBlessedLoss: return "blessed-loss";
-    case TbDraw: return "draw";
-    case TbCursedWin: return "cursed-win";
-    default: return "win";
+        case TbLoss:
+            return "loss";
+        case TbBlessedLoss:
+            return "blessed-loss";
+        case TbDraw:
+            return "draw";
+        case TbCursedWin:
+            return "cursed-win";
+        default:
+            return "win";
     }
 }
 
 int syzygy_command(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: osprel-tool syzygy PATH FEN... (- reads FENs from standard input)\n");
+        std::fprintf(stderr,
+                     "usage: osprel-tool syzygy PATH FEN... (- reads FENs from standard input)\n");
         return 2;
     }
     std::vector<std::string> report;

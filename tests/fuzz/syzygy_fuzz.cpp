@@ -32,7 +32,8 @@ std::vector<std::uint8_t> read_all(const std::string& path) {
     if (file == nullptr) return bytes;
     std::uint8_t buffer[65536];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(file);
     return bytes;
 }
@@ -105,9 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (image.empty()) return 0;
         image.resize(image.size() - image.size() * data[2] / 256);
         for (std::size_t at = 3; at + 4 <= size && !image.empty(); at += 4) {
-            const std::size_t offset =
-                (data[at] | static_cast<std::size_t>(data[at + 1]) << 8 | static_cast<std::size_t>(data[at + 2]) << 16) %
-                image.size();
+            const std::size_t offset = (data[at] | static_cast<std::size_t>(data[at + 1]) << 8 |
+                                        static_cast<std::size_t>(data[at + 2]) << 16) %
+                                       image.size();
             image[offset] ^= data[at + 3];
         }
     }

@@ -1,7 +1,5 @@
 // Syzygy tables: loading the files on a path (and refusing damaged ones) and probing positions.
 // The values of the probed positions were checked against Stockfish, which reads the same files.
-#include "tb/tb_probe.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 #include "board/move_do.h"
 #include "movegen/move_legal.h"
 #include "tb/tb_file.h"
+#include "tb/tb_probe.h"
 #include "tb/tb_root.h"
 
 namespace {
@@ -200,11 +199,11 @@ TEST_F(TbTest, RootRankingKeepsTheWinThroughARepetition) {
     // Black wins only by Ke2, which brings back a position seen once before: a second occurrence
     // is no draw yet, so the move must stay. (A ranking that took it for a draw let a won ending
     // run into the fifty-move rule.)
-    board_t board = board_after("8/8/5N2/8/4r3/8/5k2/2K5 b - - 0 1",
-                                {"e4d4", "f6e8", "f2e3", "e8f6", "d4d2", "f6e4", "d2d3", "e4g3",
-                                 "d3a3", "c1c2", "a3a5", "g3f1", "e3e2", "f1g3", "e2f3", "g3f1",
-                                 "a5a2", "c2c3", "a2a3", "c3b2", "a3d3", "f1h2", "f3e3", "b2c1",
-                                 "d3d4", "h2f1", "e3e2", "f1g3", "e2f3", "g3f1"});
+    board_t board = board_after(
+        "8/8/5N2/8/4r3/8/5k2/2K5 b - - 0 1",
+        {"e4d4", "f6e8", "f2e3", "e8f6", "d4d2", "f6e4", "d2d3", "e4g3", "d3a3", "c1c2",
+         "a3a5", "g3f1", "e3e2", "f1g3", "e2f3", "g3f1", "a5a2", "c2c3", "a2a3", "c3b2",
+         "a3d3", "f1h2", "f3e3", "b2c1", "d3d4", "h2f1", "e3e2", "f1g3", "e2f3", "g3f1"});
     list_t list;
     gen_legal_moves(&list, &board);
     tb_root_t result;
