@@ -73,6 +73,26 @@ test('the path loads the tables and a root in them keeps its value', { skip }, a
   }
 });
 
+test('the probe limit and the fifty-move rule setting', { skip }, async () => {
+  const e = await Engine.start();
+  try {
+    e.send('setoption name OwnBook value false');
+    e.send(`setoption name SyzygyPath value ${TABLES}`);
+    await e.expectLine(/^info string found 35 WDL/);
+    const lastRow = async (fen) =>
+      (await search(e, fen, 'go depth 3')).filter((l) => l.startsWith('info multipv 1 ')).at(-1);
+    e.send('setoption name SyzygyProbeLimit value 0');
+    assert.match(await lastRow('8/8/8/8/8/2k5/8/KBN5 w - - 0 1'), / tbhits 0 /);
+    e.send('setoption name SyzygyProbeLimit value 7');
+    // With 60 plies gone the win no longer comes in time: a draw by the rule, a win without it.
+    assert.match(await lastRow('8/8/8/8/8/2k5/8/KBN5 w - - 60 1'), / score cp 1 /);
+    e.send('setoption name Syzygy50MoveRule value false');
+    assert.match(await lastRow('8/8/8/8/8/2k5/8/KBN5 w - - 60 1'), / score cp 297\d\d /);
+  } finally {
+    await e.close();
+  }
+});
+
 test('damaged table files are refused and the engine plays on', { skip }, async () => {
   const dir = mkdtempSync(join(tmpdir(), 'osprel-tb-'));
   const e = await Engine.start();
