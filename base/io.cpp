@@ -8,8 +8,9 @@
 #include "base/util.h"
 
 void send(const char* format, ...) {
-    // The line and its line feed leave in one write: standard output is unbuffered, and a
-    // formatted print may write an unbuffered stream a character at a time (MinGW's does).
+    // The line and its line feed leave together, whole, below stdio: a formatted print may
+    // write an unbuffered stream a character at a time (MinGW's does), and a stream drops what
+    // a full non-blocking output refuses.
     constexpr int LineSize = 4096;
     char buffer[LineSize + 1];
     std::va_list ap;
@@ -20,7 +21,7 @@ void send(const char* format, ...) {
     if (length < 0) length = 0;
     if (length > LineSize - 1) length = LineSize - 1;
     buffer[length] = '\n';
-    std::fwrite(buffer, 1, static_cast<std::size_t>(length) + 1, stdout);
+    my_output_write(buffer, static_cast<std::size_t>(length) + 1);
 }
 
 void line_free_t::operator()(char* text) const {

@@ -18,6 +18,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/select.h>
@@ -390,6 +391,23 @@ void my_input_wait() {
     while (!my_input_pending()) Sleep(1);
 }
 
+void my_output_write(const char* data, std::size_t size) {
+    std::fflush(stdout);
+    const HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+    while (size > 0) {
+        const DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD n = 0;
+        if (!WriteFile(output, data, want, &n, nullptr)) {
+            my_fatal("send(): WriteFile(): %s\n", windows_error_text(GetLastError()));
+        }
+        // A pipe in non-blocking mode takes what fits and answers at once, nothing at all when
+        // it is full: wait a little for its reader.
+        if (n == 0) Sleep(1);
+        data += n;
+        size -= n;
+    }
+}
+
 void my_streams_binary() {
     // Text mode would turn every line feed written into CR-LF and drop carriage returns read.
     _setmode(_fileno(stdin), _O_BINARY);
@@ -493,6 +511,25 @@ bool my_input_pending() {
 
 void my_input_wait() {
     while (!input_select(nullptr)) {
+    }
+}
+
+void my_output_write(const char* data, std::size_t size) {
+    std::fflush(stdout);
+    while (size > 0) {
+        const ssize_t n = write(STDOUT_FILENO, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A non-blocking output that is full: wait until its reader has made room.
+            struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+            if (poll(&out, 1, -1) == -1 && errno != EINTR) {
+                my_fatal("send(): poll(): %s\n", std::strerror(errno));
+            }
+        } else if (n < 0 && errno != EINTR) {
+            my_fatal("send(): write(): %s\n", std::strerror(errno));
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // Small services every module relies on: fatal errors, checked allocation, owned strings,
 // case-insensitive names, line input, the book's random numbers, clocks and a stopwatch.
-// All operating-system calls of the engine, apart from writing the standard streams and
-// reading the open book, live here, each in a small function of its own.
+// All operating-system calls of the engine, apart from reading the open book, live here, each
+// in a small function of its own.
 #pragma once
 
 #include <cstddef>
@@ -88,6 +88,14 @@ long my_input_read(char* buffer, std::size_t size);
 bool my_input_pending();
 // Waits until a read would not wait.
 void my_input_wait();
+
+// Writes the bytes to standard output, whole: an output that takes only a part, or nothing
+// because it is full (a non-blocking pipe or socket whose reader is slow), is waited for until it
+// has taken the rest. What stdio holds for standard output is flushed first, so that the order
+// of everything printed is kept. An output that is gone ends the process: a closed pipe raises
+// SIGPIPE as for any write, and where that signal is ignored (or on Windows) the failed write
+// is fatal.
+void my_output_write(const char* data, std::size_t size);
 
 // Puts the standard streams in binary mode where the system has a text mode (Windows), so that
 // every line written ends in a line feed alone and what is read arrives byte for byte; nothing

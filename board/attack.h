@@ -7,7 +7,7 @@
 #pragma once
 
 #include "board/bitboard.h"
-#include "board/board.h"
+#include "board/board_record.h"
 #include "board/piece.h"
 #include "board/square.h"
 

@@ -27,6 +27,121 @@ bool board_is_ok(const board_t* board) {
     return board != nullptr;
 }
 
+static int pawn_rank_bit(int square, int colour);
+
+const char* board_inconsistency(const board_t* board) {
+    if (!colour_is_ok(board->side_to_move)) return "the side to move is a colour";
+
+    // Everything the squares say, counted from the squares alone.
+    int men = 0;
+    int kinds[12] = {};
+    int material[2] = {};
+    int ranks[2][16] = {};
+    int opening = 0, endgame = 0;
+    std::uint64_t piece_bits[12] = {};
+    std::uint64_t colour_bits[2] = {};
+    for (int square = 0; square < 256; square++) {
+        const int piece = board->contents[square];
+        if (!square_is_ok(square)) {
+            if (piece != OffBoard) return "the margin squares hold OffBoard";
+            if (board->list_index[square] != -1) return "list_index is -1 off the board";
+            continue;
+        }
+        if (piece == Vacant) {
+            if (board->list_index[square] != -1) return "list_index is -1 on empty squares";
+            continue;
+        }
+        if (!piece_is_ok(piece)) return "every occupied square holds a piece";
+        const int colour = piece_colour(piece);
+        const int index = board->list_index[square];
+        const bool pawn = piece_is_pawn(piece);
+        const int count = pawn ? board->pawn_count[colour] : board->piece_count[colour];
+        const int* list = pawn ? board->pawn_list[colour] : board->piece_list[colour];
+        if (index < 0 || index >= count || list[index] != square) {
+            return "each man's list_index points at its square in its list";
+        }
+        men++;
+        kinds[PieceTo12[piece]]++;
+        if (!piece_is_king(piece)) material[colour] += ValuePiece[piece];
+        if (pawn) ranks[colour][square_file(square)] |= pawn_rank_bit(square, colour);
+        opening += Pst[PieceTo12[piece]][SquareTo64[square]][PstOpening];
+        endgame += Pst[PieceTo12[piece]][SquareTo64[square]][PstEndgame];
+        piece_bits[PieceTo12[piece]] |= std::uint64_t{1} << SquareTo64[square];
+        colour_bits[colour] |= std::uint64_t{1} << SquareTo64[square];
+    }
+
+    // The lists: each entry a man of its colour and kind whose list_index names the entry, the
+    // king first and the other pieces strongest first, ended by NoSquare; with the check above
+    // this makes the lists and the squares the same set of men.
+    for (int colour = White; colour <= Black; colour++) {
+        const int pieces = board->piece_count[colour];
+        const int pawns = board->pawn_count[colour];
+        if (pieces < 1 || pieces > MaxMen || pawns < 0 || pawns > MaxPawns ||
+            pieces + pawns > MaxMen) {
+            return "piece and pawn counts lie in range";
+        }
+        for (int i = 0; i < pieces; i++) {
+            const int square = board->piece_list[colour][i];
+            if (!square_is_ok(square)) return "piece list entries are board squares";
+            const int piece = board->contents[square];
+            if (piece == Vacant || !piece_is_ok(piece) || piece_colour(piece) != colour ||
+                piece_is_pawn(piece) || board->list_index[square] != i) {
+                return "the piece list holds its colour's pieces at their list_index";
+            }
+            if (piece_is_king(piece) != (i == 0)) return "the king is first in its list";
+            if (i >= 2 &&
+                PieceOrder[piece] > PieceOrder[board->contents[board->piece_list[colour][i - 1]]]) {
+                return "pieces stay in strongest-first order";
+            }
+        }
+        if (board->piece_list[colour][pieces] != NoSquare)
+            return "the piece list ends with NoSquare";
+        for (int i = 0; i < pawns; i++) {
+            const int square = board->pawn_list[colour][i];
+            if (!square_is_ok(square) || board->contents[square] != PawnMake[colour] ||
+                board->list_index[square] != i) {
+                return "the pawn list holds its colour's pawns at their list_index";
+            }
+        }
+        if (board->pawn_list[colour][pawns] != NoSquare) return "the pawn list ends with NoSquare";
+        if (board->material_sum[colour] != material[colour]) return "material_sum = sum of the men";
+        for (int file = 0; file < 16; file++) {
+            if (board->pawn_ranks[colour][file] != ranks[colour][file]) {
+                return "pawn_ranks = ranks of the pawns";
+            }
+        }
+        if (board->colour_bits[colour] != colour_bits[colour])
+            return "colour_bits = the men's squares";
+    }
+    if (board->man_count != men) return "man_count = men on the squares";
+    for (int k = 0; k < 12; k++) {
+        if (board->kind_count[k] != kinds[k]) return "kind_count = men of each kind";
+        if (board->piece_bits[k] != piece_bits[k]) return "piece_bits = the squares of each kind";
+    }
+    if (board->pst_opening != opening || board->pst_endgame != endgame) {
+        return "piece-square sums = sums over the squares";
+    }
+    if (board->full_key != hash_key(board)) return "full_key = key from scratch";
+    if (board->pawn_only_key != hash_pawn_key(board)) return "pawn_only_key = key from scratch";
+    if (board->material_sig != hash_material_key(board)) {
+        return "material_sig = signature from scratch";
+    }
+    if (board->key_stack_size < 0 || board->key_stack_size > KeyHistorySize) {
+        return "key_stack_size lies in the key history";
+    }
+    return nullptr;
+}
+
+bool board_is_consistent(const board_t* board) {
+    return board_inconsistency(board) == nullptr;
+}
+
+void board_check(const board_t* board, const char* file, int line) {
+    const char* rule = board_inconsistency(board);
+    if (rule != nullptr)
+        my_fatal("osprel_check(): board rule \"%s\" broken at %s:%d\n", rule, file, line);
+}
+
 void board_clear(board_t* board) {
     for (int s = 0; s < 256; s++) board->contents[s] = OffBoard;
     for (int i = 0; i < 64; i++) board->contents[SquareFrom64[i]] = Vacant;

@@ -1,6 +1,6 @@
 #include "board/hash.h"
 
-#include "board/board.h"
+#include "board/board_record.h"
 
 std::uint64_t Castle64[16];
 

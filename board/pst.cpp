@@ -5,11 +5,6 @@
 
 std::int16_t Pst[12][64][2];
 
-// Option weights as factors of 256 (256 = 100 %), used only while the table is built.
-static int ActivityScale = 256;
-static int KingSafetyScale = 256;
-static int PawnStructureScale = 256;
-
 // Profiles over a file or a rank (index 0 = file a or rank 1).
 static const int CentreProfile[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
 static const int KnightProfile[8] = {-4, -2, 0, 1, 1, 0, -2, -4};
@@ -37,9 +32,10 @@ static void scale(int piece12, int stage, int weight) {
 }
 
 void pst_init() {
-    ActivityScale = option_weight(OptPieceActivity);
-    KingSafetyScale = option_weight(OptKingSafety);
-    PawnStructureScale = option_weight(OptPawnStructure);
+    // The option weights as factors of 256 (256 = 100 %), needed only while the table is built.
+    const int activity_weight = option_weight(OptPieceActivity);
+    const int king_safety_weight = option_weight(OptKingSafety);
+    const int pawn_structure_weight = option_weight(OptPawnStructure);
 
     for (int p = 0; p < 12; p++) {
         for (int s = 0; s < 64; s++) Pst[p][s][PstOpening] = Pst[p][s][PstEndgame] = 0;
@@ -54,8 +50,8 @@ void pst_init() {
     add(WhitePawn12, e4, PstOpening, 20);
     add(WhitePawn12, d5, PstOpening, 10);
     add(WhitePawn12, e5, PstOpening, 10);
-    scale(WhitePawn12, PstOpening, PawnStructureScale);
-    scale(WhitePawn12, PstEndgame, PawnStructureScale);
+    scale(WhitePawn12, PstOpening, pawn_structure_weight);
+    scale(WhitePawn12, PstEndgame, pawn_structure_weight);
 
     // Knights: the centre, advanced squares in the opening, and never the far corners.
     for (int s = 0; s < 64; s++) {
@@ -66,8 +62,8 @@ void pst_init() {
     }
     add(WhiteKnight12, 56, PstOpening, -100);  // a8
     add(WhiteKnight12, 63, PstOpening, -100);  // h8
-    scale(WhiteKnight12, PstOpening, ActivityScale);
-    scale(WhiteKnight12, PstEndgame, ActivityScale);
+    scale(WhiteKnight12, PstOpening, activity_weight);
+    scale(WhiteKnight12, PstEndgame, activity_weight);
 
     // Bishops: the centre, developed off the back rank, and the long diagonals.
     for (int s = 0; s < 64; s++) {
@@ -80,13 +76,13 @@ void pst_init() {
         add(WhiteBishop12, i * 9, PstOpening, 4);         // a1-h8
         add(WhiteBishop12, (i * 9) ^ 56, PstOpening, 4);  // a8-h1
     }
-    scale(WhiteBishop12, PstOpening, ActivityScale);
-    scale(WhiteBishop12, PstEndgame, ActivityScale);
+    scale(WhiteBishop12, PstOpening, activity_weight);
+    scale(WhiteBishop12, PstEndgame, activity_weight);
 
     // Rooks: a slight preference for the central files in the opening.
     for (int s = 0; s < 64; s++) add(WhiteRook12, s, PstOpening, RookFileProfile[file_of(s)] * 3);
-    scale(WhiteRook12, PstOpening, ActivityScale);
-    scale(WhiteRook12, PstEndgame, ActivityScale);
+    scale(WhiteRook12, PstOpening, activity_weight);
+    scale(WhiteRook12, PstEndgame, activity_weight);
 
     // Queens: centralise in the endgame, leave the back rank in the opening.
     for (int s = 0; s < 64; s++) {
@@ -94,8 +90,8 @@ void pst_init() {
             CentreProfile[file_of(s)] * 4 + CentreProfile[rank_of(s)] * 4);
         if (rank_of(s) == 0) add(WhiteQueen12, s, PstOpening, -5);
     }
-    scale(WhiteQueen12, PstOpening, ActivityScale);
-    scale(WhiteQueen12, PstEndgame, ActivityScale);
+    scale(WhiteQueen12, PstOpening, activity_weight);
+    scale(WhiteQueen12, PstEndgame, activity_weight);
 
     // King: sheltered on a wing of its back rank in the opening, central in the endgame.
     for (int s = 0; s < 64; s++) {
@@ -104,8 +100,8 @@ void pst_init() {
         add(WhiteKing12, s, PstOpening, KingFileProfile[file_of(s)] * 10);
         add(WhiteKing12, s, PstOpening, KingRankProfile[rank_of(s)] * 10);
     }
-    scale(WhiteKing12, PstOpening, KingSafetyScale);
-    scale(WhiteKing12, PstEndgame, ActivityScale);
+    scale(WhiteKing12, PstOpening, king_safety_weight);
+    scale(WhiteKing12, PstEndgame, activity_weight);
 
     // Black's rows mirror White's vertically, with the sign of the colour.
     for (int kind = 0; kind < 12; kind += 2) {

@@ -19,6 +19,7 @@
 #include "engine/go.h"
 #include "engine/init.h"
 #include "engine/report.h"
+#include "engine/session.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -30,14 +31,13 @@
 
 namespace {
 
-// The protocol state. tables_ready: the lazy set-up has run. search_running: a search is
-// executing (commands arrive through event()). hold_bestmove: the running search was started
-// with ponder or infinite and its bestmove waits for stop or ponderhit. bestmove_owed: such a
-// search ended on its own and its report is still to be printed.
+// The most lines one poll of a running search (or count) serves before the search looks at its
+// clock again: some 0.1 ms of isready answers, and more than any interface sends at once.
+constexpr int EventLineBudget = 256;
+
+// The protocol state (the search's own is in engine/session.h). tables_ready: the lazy set-up
+// has run.
 bool tables_ready = false;
-bool search_running = false;
-bool hold_bestmove = false;
-bool bestmove_owed = false;
 // A search may have stored into the hash table since it was made or last emptied.
 bool table_written = false;
 
@@ -83,8 +83,69 @@ void register_option_actions() {
     for (option_id_t id : EvalOptions) option_on_change(id, on_eval_option);
 }
 
-bool starts_with(const char* line, const char* prefix) {
-    return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+// Blanks and tabs separate the words of a command. Carriage returns count as white space only
+// at either end of a line (a CR-LF line end with a stray second CR, an LF-CR line end), never
+// between words: "qu\rit" is one word.
+bool is_separator(char c) {
+    return c == ' ' || c == '\t';
+}
+bool is_edge_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+bool word_at(const char* text, const char* word, std::size_t length) {
+    return std::strncmp(text, word, length) == 0 &&
+           (text[length] == '\0' || is_separator(text[length]));
+}
+
+// Rewrites a command line in place as the protocol reads it: white space before the first word
+// and after the last is dropped, and every run of blanks and tabs between words becomes one
+// blank, so that the handlers below see the words of the line as a plain one has them. The value
+// of a setoption (the text after "name ... value") keeps its inner white space as it came, since
+// a value such as a file path may hold it. Returns true when the first word was followed by a
+// blank or a tab: the commands that take arguments ("go", "position", "setoption") are
+// recognised by that separator, so that a bare "go" stays no command while "go " is one.
+bool normalise_line(char* line) {
+    const char* const line_end = line + std::strlen(line);
+    const char* end = line_end;
+    while (end > line && is_edge_space(end[-1])) end--;
+    const char* r = line;
+    while (r < end && is_edge_space(*r)) r++;
+    const bool setoption = word_at(r, "setoption", 9);
+    bool name_seen = false;
+    bool separated = false;
+    char* w = line;
+    bool first = true;
+    while (r < end) {
+        const char* word = r;
+        while (r < end && !is_separator(*r)) *w++ = *r++;
+        const std::size_t length = static_cast<std::size_t>(r - word);
+        const bool spaced = r < line_end && is_separator(*r);
+        if (first) separated = spaced;
+        first = false;
+        while (r < end && is_separator(*r)) r++;
+        if (setoption && name_seen && length == 5 && std::strncmp(w - 5, "value", 5) == 0 &&
+            spaced) {
+            // The value: the rest of the line as it came, less its outer white space. A
+            // "value" followed by white space alone still sets an empty value.
+            *w++ = ' ';
+            while (r < end) *w++ = *r++;
+            break;
+        }
+        if (setoption && length == 4 && std::strncmp(w - 4, "name", 4) == 0) name_seen = true;
+        if (r < end) *w++ = ' ';
+    }
+    *w = '\0';
+    return separated;
+}
+
+// The command word of a normalised line, alone (the commands without arguments) or followed
+// by its arguments (separated: the word had white space after it).
+bool is_command(const char* line, const char* word) {
+    return std::strcmp(line, word) == 0;
+}
+bool is_command_with_arguments(const char* line, bool separated, const char* word) {
+    return separated && word_at(line, word, std::strlen(word));
 }
 
 // Plays the moves of a position command on the root board. A move is played only when it is
@@ -117,6 +178,7 @@ void play_moves(const char* text) {
         undo_t undo;
         move_do(board, move, &undo);
         OSPREL_CHECK(board_is_ok(board));
+        OSPREL_CHECK_BOARD(board);
 
         while (*p == ' ') p++;
     }
@@ -210,19 +272,22 @@ void handle_line() {
 
 void handle_command(char* line) {
     const bool busy = search_running || bestmove_owed;
+    // Interfaces may put any white space between and around the words: the line is read as the
+    // same line with single blanks.
+    const bool separated = normalise_line(line);
 
-    if (starts_with(line, "debug ")) {
+    if (is_command_with_arguments(line, separated, "debug")) {
         // Nothing to switch: the engine has no debug output.
-    } else if (starts_with(line, "go ")) {
+    } else if (is_command_with_arguments(line, separated, "go")) {
         if (!busy) {
             lazy_init();
             table_written = true;
             parse_go(line);
         }
-    } else if (std::strcmp(line, "isready") == 0) {
+    } else if (is_command(line, "isready")) {
         if (!busy) lazy_init();
         send("readyok");
-    } else if (std::strcmp(line, "ponderhit") == 0) {
+    } else if (is_command(line, "ponderhit")) {
         if (search_running) {
             // The opponent played the expected move: the search goes on under the limits set
             // at go, and reports as soon as they are reached.
@@ -232,17 +297,17 @@ void handle_command(char* line) {
             report_result();
             bestmove_owed = false;
         }
-    } else if (starts_with(line, "position ")) {
+    } else if (is_command_with_arguments(line, separated, "position")) {
         if (!busy) {
             lazy_init();
             on_position(line);
         }
-    } else if (std::strcmp(line, "quit") == 0) {
+    } else if (is_command(line, "quit")) {
         if (search_running) search_quit();
         my_exit(EXIT_SUCCESS);
-    } else if (starts_with(line, "setoption ")) {
+    } else if (is_command_with_arguments(line, separated, "setoption")) {
         if (!busy) on_setoption(line);
-    } else if (std::strcmp(line, "stop") == 0) {
+    } else if (is_command(line, "stop")) {
         if (search_running) {
             SearchInfo.stop_seen = true;
             hold_bestmove = false;
@@ -250,12 +315,12 @@ void handle_command(char* line) {
             report_result();
             bestmove_owed = false;
         }
-    } else if (std::strcmp(line, "uci") == 0) {
+    } else if (is_command(line, "uci")) {
         send("id name Osprel II 3.1.2SE");
         send("id author Orvik Brundell and Iselmo Morvane");
         option_list();
         send("uciok");
-    } else if (std::strcmp(line, "ucinewgame") == 0) {
+    } else if (is_command(line, "ucinewgame")) {
         if (!busy && tables_ready) {
             trans_clear(Trans);
             table_written = false;
@@ -266,37 +331,12 @@ void handle_command(char* line) {
 
 void event() {
     // Once stop has been seen the search is about to unwind: further input waits until the
-    // search has ended and the loop reads it.
-    while (!SearchInfo.stop_seen && input_available()) handle_line();
-}
-
-void protocol_begin_search(bool hold) {
-    search_running = true;
-    hold_bestmove = hold;
-    bestmove_owed = false;
-}
-
-bool protocol_end_search() {
-    search_running = false;
-    bestmove_owed = hold_bestmove;
-    return bestmove_owed;
-}
-
-void report_result() {
-    send("info time %.0f nodes %lld nps %.0f cpuload %.0f", SearchInfo.elapsed * 1000.0,
-         static_cast<long long>(SearchInfo.node_count), SearchInfo.nodes_per_second,
-         SearchInfo.cpu_load * 1000.0);
-    trans_stats(Trans);
-
-    const best_line_t* best = &search_main_thread()->best[0];
-    char move_text[8];
-    move_to_string(best->line_move, move_text, sizeof move_text);
-    if (best->line_pv[0] == best->line_move && best->line_pv[0] != NoMove &&
-        move_is_ok(best->line_pv[1])) {
-        char ponder_text[8];
-        move_to_string(best->line_pv[1], ponder_text, sizeof ponder_text);
-        send("bestmove %s ponder %s", move_text, ponder_text);
-    } else {
-        send("bestmove %s", move_text);
+    // search has ended and the loop reads it. A poll serves a few hundred lines at most and
+    // leaves the rest to the next one, so that the search looks at its clock in between: a
+    // flood of commands (a million isready) cannot hold a timed search past its hard limit by
+    // more than a poll.
+    for (int served = 0; served < EventLineBudget; served++) {
+        if (SearchInfo.stop_seen || !input_available()) return;
+        handle_line();
     }
 }

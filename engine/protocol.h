@@ -13,20 +13,14 @@
 // exits with status 0, also when the line is read from inside a search.
 void handle_line();
 
-// Executes one command line. The text may be modified (position and setoption cut it into
-// pieces). handle_line reads a line and calls this.
+// Executes one command line, read as the protocol allows it to be written: blanks and tabs
+// separate words, runs of them count as one, white space around the line is ignored (and only
+// a setoption value keeps its inner white space). The text is modified: it is rewritten with
+// single blanks, and position and setoption cut it into pieces. handle_line reads a line and
+// calls this.
 void handle_command(char* line);
 
 // The one-time set-up of the large tables (book, transposition table, pawn and material tables,
 // piece-square tables, evaluation weights). Options read here take effect only when set before
 // the first position, go or isready.
 void lazy_init();
-
-// Prints the end-of-search report: the final info line, the hashfull line and bestmove.
-void report_result();
-
-// The go command brackets its search with these. hold: the search was started with ponder or
-// infinite, so its bestmove waits for stop or ponderhit. protocol_end_search is true when the
-// report is owed (it is then printed by stop or ponderhit); otherwise the caller reports at once.
-void protocol_begin_search(bool hold);
-bool protocol_end_search();

@@ -8,7 +8,7 @@
 #include "board/board.h"
 #include "board/piece.h"
 #include "board/square.h"
-#include "eval/eval.h"
+#include "eval/eval_cache.h"
 #include "eval/material.h"
 
 namespace {

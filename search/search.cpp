@@ -1,4 +1,4 @@
-// The search driver: iterative deepening, the stop rules, the poll and the info lines.
+// The search driver: iterative deepening, its stop rules, the helpers' start and end.
 #include "search/search.h"
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/option.h"
+#include "board/attack.h"
 #include "board/list.h"
 #include "board/move.h"
 #include "board/pv.h"
@@ -20,38 +21,8 @@
 #include "tb/tb_probe.h"
 #include "tb/tb_root.h"
 
-search_input_t SearchInput;
-search_settings_t SearchSettings;
-search_info_t SearchInfo;
-report_row_t ReportLines[MaxLines];
-void (*SearchPollHook)() = nullptr;
-search_reporter_t SearchReporter = {};
-
 namespace {
 
-// The score shown for a root in the tables (ScoreNone for any other root), set by search().
-int RootTbScore = ScoreNone;
-
-// Thrown by the poll to leave every level of the tree search at once; caught only by the
-// thread's driver. All frames in between hold plain records, so unwinding them needs no
-// clean-up, and the working board is rebuilt from root_board before every root search.
-struct search_abort {};
-
-// Raised when the main thread's search ends, for the helpers to unwind at their next look.
-std::atomic<bool> HelpersStop{false};
-
-// True when a limit or a stop command says the search must end now. Once the first root search
-// has completed, every stop rule may end it. Before that only stop and the hard limit do: a
-// search that cannot finish its first iteration in time (a position full of promotions and
-// checks can need millions of quiescence nodes at depth 1) plays the best root move scored so
-// far rather than lose on time.
-bool must_stop() {
-    const search_info_t& info = SearchInfo;
-    const search_root_t& root = search_main_thread()->root;
-    if (info.stop_seen) return true;
-    if (SearchInput.until_stop) return false;
-    return info.abortable ? root.should_stop : info.hard_limit_passed;
-}
 // The stop rules checked after every completed root search; each may raise should_stop.
 void apply_iteration_rules(search_thread_t* thread, int depth) {
     const search_input_t& in = SearchInput;
@@ -64,6 +35,7 @@ void apply_iteration_rules(search_thread_t* thread, int depth) {
     if (in.nodes_capped && SearchInfo.node_count >= in.node_cap &&
         (depth >= 2 || thread->line_index >= in.last_line)) {
         root.should_stop = true;
+        root.budget_spent = true;
     }
     if (in.clock_capped) {
         if (elapsed >= in.soft_limit && !root.score_dropped_before) root.should_stop = true;
@@ -157,7 +129,7 @@ void deepen(search_thread_t* thread) {
             root.previous_score = thread->best[0].line_score;
 
             apply_iteration_rules(thread, depth);
-            if (must_stop()) return;
+            if (search_must_stop()) return;
         }
     }
 }
@@ -183,13 +155,13 @@ void deepen_helper(search_thread_t* thread) {
 
 // Ends the helpers' part of a search and waits until they are parked again.
 void stop_helpers() {
-    HelpersStop.store(true, std::memory_order_relaxed);
+    SearchHelpersStop.store(true, std::memory_order_relaxed);
     thread_pool_wait();
 }
 
 // Ends the helpers' part of a search without waiting for them (see search_settle).
 void release_helpers() {
-    HelpersStop.store(true, std::memory_order_relaxed);
+    SearchHelpersStop.store(true, std::memory_order_relaxed);
 }
 
 // Resets the counters and best lines of a thread before a search.
@@ -210,6 +182,7 @@ void clear_thread(search_thread_t* thread) {
     root.best_changing = false;
     root.standout_move = false;
     root.should_stop = false;
+    root.budget_spent = false;
     thread->sel_depth = 0;
     thread->nodes.store(0, std::memory_order_relaxed);
     thread->tb_hits.store(0, std::memory_order_relaxed);
@@ -221,24 +194,13 @@ void search_start() {
     // MultiPV is not range-checked when it is set; never search more lines than can be shown.
     const int lines = option_spin(OptMultiPv);
     SearchInput.last_line = (lines > SearchInput.least_lines ? lines : SearchInput.least_lines) - 1;
+    SearchInput.shown_lines = lines;
     search_main_thread()->line_index = 0;
     my_timer_reset(&SearchInfo.stopwatch);
     my_timer_start(&SearchInfo.stopwatch);
 }
 
 }  // namespace
-
-bool depth_is_ok(int depth) {
-    return depth >= -127 && depth <= DeepestIteration;
-}
-
-bool height_is_ok(int height) {
-    return height >= 0 && height < HeightLimit;
-}
-
-search_thread_t* search_main_thread() {
-    return thread_record(0);
-}
 
 void search_clear() {
     SearchInput.until_stop = false;
@@ -250,7 +212,9 @@ void search_clear() {
     SearchInput.nodes_capped = false;
     SearchInput.node_cap = 0;
     SearchInput.least_lines = 1;
+    SearchInput.limited = false;
     list_clear(&SearchInput.search_moves);
+    SearchActiveHelpers = 0;
 
     SearchInfo.abortable = false;
     SearchInfo.stop_seen = false;
@@ -294,7 +258,7 @@ void search() {
     // A root in the tables: only the moves that keep its value best (the quickest safe
     // conversion of a win) are searched. The tree is then not probed, unless the ranking had
     // only win-draw-loss values and the root is won, where the probes guide the search home.
-    RootTbScore = ScoreNone;
+    SearchInfo.tb_root_score = ScoreNone;
     if (SearchSettings.tb_cardinality > 0 &&
         in.root_board.man_count <= SearchSettings.tb_cardinality) {
         tb_root_t tb_root;
@@ -302,19 +266,26 @@ void search() {
         if (tb_root_rank(&in.root_board, &in.root_moves, SearchSettings.tb_rule50, in.last_line + 1,
                          &tb_root)) {
             constexpr int Shown[5] = {-ScoreTbWin + 1, -1, 0, 1, ScoreTbWin - 1};
-            RootTbScore = Shown[tb_root.wdl + 2];
+            SearchInfo.tb_root_score = Shown[tb_root.wdl + 2];
             search_main_thread()->tb_hits.fetch_add(probed, std::memory_order_relaxed);
             if (tb_root.by_dtz || tb_root.wdl <= TbDraw) SearchSettings.tb_cardinality = 0;
         }
     }
     if (in.root_moves.length < in.last_line + 1) in.last_line = in.root_moves.length - 1;
+    if (in.shown_lines > in.last_line + 1) in.shown_lines = in.last_line + 1;
     if (in.root_moves.length <= 1) {
         in.depth_capped = true;
         in.depth_cap = 4;
     }
     // Without a legal move last_line is -1: the set-up below still opens a new table generation
-    // (so the report's hashfull figure speaks of this search), but no line is searched or
-    // printed and the main thread's best line keeps its NoMove.
+    // (so the report's hashfull figure speaks of this search), but no line is searched and the
+    // main thread's best line keeps its NoMove. The game is over, and its result is reported:
+    // mated or stalemated.
+    if (in.root_moves.length == 0 && SearchReporter.game_over != nullptr) {
+        attack_t attack;
+        attack_set(&attack, &in.root_board);
+        SearchReporter.game_over(attack.checker_count != 0);
+    }
 
     search_thread_t* main = search_main_thread();
     main->cache = eval_engine_cache();
@@ -324,13 +295,14 @@ void search() {
 
     // Helpers only when there is something to search beside the main thread.
     thread_pool_resize(SearchSettings.threads);
-    const int helpers = in.last_line >= 0 ? thread_count() - 1 : 0;
+    const int helpers = in.last_line >= 0 && !in.limited ? thread_count() - 1 : 0;
+    SearchActiveHelpers = helpers;
     for (int id = 1; id <= helpers; id++) {
         search_thread_t* thread = thread_record(id);
         clear_thread(thread);
         prepare_thread(thread);
     }
-    HelpersStop.store(false, std::memory_order_relaxed);
+    SearchHelpersStop.store(false, std::memory_order_relaxed);
     if (helpers > 0) thread_pool_start(deepen_helper);
 
     SearchInfo.abort_point = true;
@@ -378,151 +350,46 @@ void search_book_move(int move) {
 
 namespace {
 
-// The nodes of all threads together.
-std::int64_t nodes_of_all_threads() {
-    std::int64_t nodes = search_main_thread()->nodes.load(std::memory_order_relaxed);
-    const int helpers = thread_count() - 1;
-    for (int id = 1; id <= helpers; id++) {
-        nodes += thread_record(id)->nodes.load(std::memory_order_relaxed);
-    }
-    return nodes;
-}
-
-}  // namespace
-
-std::int64_t search_tb_hits() {
-    std::int64_t hits = search_main_thread()->tb_hits.load(std::memory_order_relaxed);
-    const int helpers = thread_count() - 1;
-    for (int id = 1; id <= helpers; id++) {
-        hits += thread_record(id)->tb_hits.load(std::memory_order_relaxed);
-    }
-    return hits;
-}
-
-void search_update_current() {
-    search_info_t& info = SearchInfo;
-    info.node_count = nodes_of_all_threads();
-    info.elapsed = my_timer_elapsed_real(&info.stopwatch);
-    info.nodes_per_second =
-        info.elapsed >= 1.0 ? static_cast<double>(info.node_count) / info.elapsed : 0.0;
-    info.cpu_load = my_timer_cpu_usage(&info.stopwatch);
-}
-
-namespace {
-
-// The main thread's poll: the once-a-second lines, the commands waiting, the stop rules.
-void search_check(search_thread_t* thread) {
-    search_input_t& in = SearchInput;
-    search_root_t& root = thread->root;
-    search_info_t& info = SearchInfo;
-
-    search_update_current();
-    if (info.elapsed >= info.last_info_time + 1.0) {
-        info.last_info_time = info.elapsed;
-        if (SearchReporter.progress != nullptr) {
-            SearchReporter.progress(info.elapsed * 1000.0, info.node_count, info.nodes_per_second,
-                                    info.cpu_load);
-        }
-        trans_stats(Trans);
-    }
-
-    if (SearchPollHook != nullptr) SearchPollHook();
-
-    if (in.depth_capped && root.depth_searched > in.depth_cap) root.should_stop = true;
-    if (in.nodes_capped && info.node_count >= in.node_cap && thread->iteration >= 2) {
-        root.should_stop = true;
-    }
-    if (in.clock_capped) {
-        if (info.elapsed >= in.hard_limit) {
-            root.should_stop = true;
-            info.hard_limit_passed = true;
-        }
-        if (info.elapsed >= in.soft_limit && !root.score_dropped && !root.score_dropped_before &&
-            root.current_number == 0) {
-            root.should_stop = true;
-        }
-    }
-
-    if (info.abort_point && must_stop()) throw search_abort{};
-}
-
-}  // namespace
-
-void search_poll(search_thread_t* thread) {
-    if (thread->id == 0) {
-        thread->poll_countdown += SearchInfo.poll_period;
-        search_check(thread);
-    } else {
-        thread->poll_countdown += HelperPollPeriod;
-        if (HelpersStop.load(std::memory_order_relaxed)) throw search_abort{};
-        // Under a node limit a helper also stops by itself once the threads together reach it:
-        // the main thread, which ends the search, may be kept waiting by a busy machine's
-        // scheduler while the helpers run on.
-        if (SearchInput.nodes_capped && nodes_of_all_threads() >= SearchInput.node_cap) {
-            throw search_abort{};
-        }
-    }
-}
-
-void search_update_root(search_thread_t* thread) {
-    search_update_current();
-    if (SearchInfo.elapsed >= 1.0 && SearchReporter.current_move != nullptr) {
-        SearchReporter.current_move(thread->root.current_move, thread->root.current_number + 1);
-    }
-}
-
-void search_update_best(search_thread_t* thread) {
-    search_update_current();
-    const int line = thread->line_index;
-    const best_line_t& best = thread->best[line];
-    OSPREL_CHECK(pv_is_ok(best.line_pv));
-
+// The row of a finished line as the end of the search shows it.
+report_row_t row_of(const best_line_t& line, const search_thread_t* thread) {
     report_row_t row;
-    row.shown_mate = value_to_mate(best.line_score);
-    row.shown_depth = best.line_depth;
+    row.shown_mate = value_to_mate(line.line_score);
+    row.shown_depth = line.line_depth;
     row.shown_seldepth = thread->sel_depth;
-    row.shown_score = best.line_score;
-    // A single line from a root the tables rank shows the tables' verdict, unless the search
-    // has found a mate.
-    if (RootTbScore != ScoreNone && SearchInput.last_line == 0 && !value_is_mate(best.line_score)) {
-        row.shown_score = RootTbScore;
-    }
+    row.shown_score = line.line_score;
     row.shown_time_ms = SearchInfo.elapsed * 1000.0;
     row.shown_nodes = SearchInfo.node_count;
-    if (!pv_to_string(best.line_pv, row.shown_pv, sizeof row.shown_pv)) row.shown_pv[0] = '\0';
+    if (!pv_to_string(line.line_pv, row.shown_pv, sizeof row.shown_pv)) row.shown_pv[0] = '\0';
+    return row;
+}
 
-    // Keep the rows in descending score order: the new row goes before the first earlier row
-    // that scores less, pushing the rest down and dropping the row this line held before.
-    int slot = line;
-    for (int i = 0; i < line; i++) {
-        if (ReportLines[i].shown_score < row.shown_score) {
-            slot = i;
-            break;
-        }
-    }
-    for (int i = line; i > slot; i--) ReportLines[i] = ReportLines[i - 1];
-    ReportLines[slot] = row;
+bool has_result(const best_line_t& line) {
+    return line.line_move != NoMove && line.line_bound != BoundNone;
+}
 
-    // At depth 1 the lines are printed once every line has a result; later every new best line
-    // reprints them all, lines not yet re-searched showing their previous result.
-    const int last_line = SearchInput.last_line;
-    if (best.line_depth >= 2 || (best.line_depth == 1 && line == last_line)) {
-        if (best.line_bound == BoundExact || best.line_bound == BoundUpper ||
-            best.line_bound == BoundLower) {
-            for (int r = 0; r <= last_line && SearchReporter.line != nullptr; r++) {
-                SearchReporter.line(r, &ReportLines[r], best.line_bound);
-            }
-        }
-    }
+}  // namespace
 
-    search_root_t& root = thread->root;
-    if (best.line_depth >= 2) {
-        if (best.line_score > root.previous_score - 50) {
-            root.score_dropped = false;
-        } else {
-            root.score_dropped = true;
-            root.standout_move = false;
-            root.should_stop = false;
+void search_show_played() {
+    const search_thread_t* main = search_main_thread();
+    const best_line_t* best = main->best;
+    if (SearchReporter.line == nullptr || SearchInput.last_line < 0 || !has_result(best[0])) return;
+    // The other lines with a result, best score first (the first of equals first).
+    int others[MaxLines];
+    int count = 0;
+    for (int i = 1; i <= SearchInput.last_line && i < MaxLines; i++) {
+        if (!has_result(best[i])) continue;
+        int at = count++;
+        while (at > 0 && best[others[at - 1]].line_score < best[i].line_score) {
+            others[at] = others[at - 1];
+            at--;
         }
+        others[at] = i;
     }
+    const int shown = SearchInput.shown_lines - 1 < count ? SearchInput.shown_lines - 1 : count;
+    for (int k = 0; k < shown; k++) {
+        const report_row_t row = row_of(best[others[k]], main);
+        SearchReporter.line(k + 1, &row, best[others[k]].line_bound);
+    }
+    const report_row_t played = row_of(best[0], main);
+    SearchReporter.line(0, &played, best[0].line_bound);
 }

@@ -7,6 +7,7 @@
 #include "base/option.h"
 #include "base/util.h"
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/list.h"
 #include "board/move.h"
 #include "board/move_do.h"
@@ -17,7 +18,7 @@
 #include "eval/recog.h"
 #include "movegen/move_check.h"
 #include "movegen/move_legal.h"
-#include "search/search.h"
+#include "search/search_poll.h"
 #include "search/search_quiesce.h"
 #include "search/sort.h"
 #include "search/trans.h"
@@ -438,6 +439,7 @@ int search_full_root(search_thread_t* thread, list_t* list, board_t* board, int 
     search_root_t& root = thread->root;
     const bool main = thread->id == 0;
     OSPREL_CHECK(board_is_ok(board) && list_is_ok(list) && depth_is_ok(depth));
+    OSPREL_CHECK_BOARD(board);
 
     // Aspiration window around the last iteration's score, unless several lines are wanted
     // or there is no score to centre it on.
@@ -506,6 +508,7 @@ int search_full_root(search_thread_t* thread, list_t* list, board_t* board, int 
         }
         move_undo(board, move, &undo);
         OSPREL_CHECK(board_is_ok(board) && pv_is_ok(child_pv));
+        OSPREL_CHECK_BOARD(board);
 
         int score = value;
         if (value <= alpha_now)

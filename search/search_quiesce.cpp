@@ -12,7 +12,7 @@
 #include "eval/recog.h"
 #include "movegen/move_check.h"
 #include "movegen/move_legal.h"
-#include "search/search.h"
+#include "search/search_poll.h"
 #include "search/sort.h"
 #include "search/value.h"
 

@@ -9,7 +9,6 @@
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "search/search.h"
 
 namespace {
 

@@ -337,8 +337,8 @@ int search_wdl(board_t* board, bool zeroing, probe_state_t* state) {
     gen_legal_moves(&list, board);
     int best = TbLoss;
     int tried = 0;
-    for (int i = 0; i < list_size(&list); i++) {
-        const int move = list_move(&list, i);
+    for (int i = 0; i < list.length; i++) {
+        const int move = list.moves[i];
         if (!move_is_capture(move, board) &&
             (!zeroing || !piece_is_pawn(board->contents[move_from(move)]))) {
             continue;
@@ -359,7 +359,7 @@ int search_wdl(board_t* board, bool zeroing, probe_state_t* state) {
     }
     // When every legal move was tried the table is not asked: it may hold a value that assumes
     // moves (or an en-passant right) the position does not have.
-    const bool all_tried = tried > 0 && tried == list_size(&list);
+    const bool all_tried = tried > 0 && tried == list.length;
     int value;
     if (all_tried) {
         value = best;
@@ -403,8 +403,8 @@ int probe_dtz(board_t* board, probe_state_t* state) {
     int best = 0xFFFF;
     list_t list;
     gen_legal_moves(&list, board);
-    for (int i = 0; i < list_size(&list); i++) {
-        const int move = list_move(&list, i);
+    for (int i = 0; i < list.length; i++) {
+        const int move = list.moves[i];
         const bool zeroing = is_zeroing(move, board);
         undo_t undo;
         move_do(board, move, &undo);

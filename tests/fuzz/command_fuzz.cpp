@@ -4,10 +4,10 @@
 // error. The tables are made once per process (the hash table is kept and emptied after an input
 // that searched), so that the fuzzer runs about a thousand inputs a second. Searches stay short:
 // one ply unless the input sets another depth, and standard input is always ready, so a search
-// serves the remaining lines at its first poll and meets the end of input there. A small book is
-// open unless the input turns OwnBook off first.
+// (or a go perft of any depth, which polls the same way) serves the remaining lines at its first
+// poll and meets the end of input there. A small book is open unless the input turns OwnBook
+// off first.
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "board/board.h"
@@ -74,40 +74,6 @@ void write_book() {
     FUZZ_CHECK(std::fclose(file) == 0);
 }
 
-// True when a go line of the input asks for a perft deeper than MaxPerft. Such a count runs for
-// minutes or years by design, like any engine's, so the target leaves those inputs out. The
-// words are read as go reads them: the command word first, blanks as separators, the value the
-// word after "perft", its leading digits.
-constexpr long long MaxPerft = 3;
-
-bool asks_deep_perft(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of(std::string("\n\r\0", 3), start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (line.compare(0, 3, "go ") != 0) continue;
-        std::vector<std::string> words;
-        std::size_t p = 0;
-        while (p < line.size()) {
-            while (p < line.size() && line[p] == ' ') p++;
-            std::size_t q = p;
-            while (q < line.size() && line[q] != ' ') q++;
-            if (q > p) words.push_back(line.substr(p, q - p));
-            p = q;
-        }
-        for (std::size_t i = 1; i + 1 < words.size(); i++) {
-            if (words[i] == "perft" &&
-                std::strtoll(words[i + 1].substr(0, 31).c_str(), nullptr, 10) > MaxPerft) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -117,7 +83,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (asks_deep_perft(data, size)) return -1;  // not kept in the corpus either
     fuzz_set_stdin(data, size);
     option_init();
     // The smallest table, kept from input to input and emptied after a search, and a search of

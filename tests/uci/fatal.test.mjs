@@ -108,10 +108,8 @@ const protocolFatal = [
   ['go wtime', 'parse_go(): missing argument\n'],
   ['go depth 1 movetime', 'parse_go(): missing argument\n'],
   ['position fen 4k3/8/8/8/8/8/4P3/4K3 b\r', 'board_from_fen(): bad FEN (pos=23)\n'],
-  ['position fen ', 'board_from_fen(): bad FEN (pos=0)\n'],
   ['position fen moves e2e4', 'board_from_fen(): bad FEN (pos=0)\n'],
   ['position startpos moves e2e4 fen 8/8', 'board_from_fen(): bad FEN (pos=3)\n'],
-  ['position fen  4k3/8/8/8/8/8/4P3/4K3 w - - 0 1', 'board_from_fen(): bad FEN (pos=0)\n'],
   ['position fen 8/8/8/8/8/8/8/4K3 w - - 0 1', 'board_init_list(): illegal position\n'],
 ];
 

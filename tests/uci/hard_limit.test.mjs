@@ -1,12 +1,13 @@
 // The hard time limit holds in every position: with a tiny clock the engine answers a legal move
 // within its hard limit plus one poll, even where a single iteration takes seconds or minutes.
-// `go wtime 1000` leaves 1 s x 0.95 - 1 s < 0 on the clock, so its hard limit is 0 and the search
-// must end at its first poll. The timings themselves are printed by
+// `go wtime 40` leaves less than the 50 ms safety margin on the clock, so its hard limit is 0 and
+// the search must end at its first poll. The timings themselves are printed by
 // tests/bench/hard_limit_times.mjs; here only the bound is checked, with slack for a busy machine.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Chess } from 'chess.js';
-import { Engine, SLOW } from './engine.mjs';
+import { spawn } from 'node:child_process';
+import { BIN, Engine, SLOW } from './engine.mjs';
 import { classify, play } from './output.mjs';
 import { POSITIONS, legalityFault } from './hard_limit_positions.mjs';
 
@@ -17,7 +18,7 @@ const SLACK_MS = 250;
 const CLOCKS = [
   ['go movetime 50', 50],
   ['go movetime 1', 1],
-  ['go wtime 1000 btime 1000', 0],
+  ['go wtime 40 btime 40', 0],
 ];
 
 test('every position of the table is legal by the rules library', () => {
@@ -70,3 +71,56 @@ for (const { name, fen } of POSITIONS) {
     });
   }
 }
+
+// A flood of commands during a timed search: each poll serves a few hundred lines and then
+// looks at the clock, so that a million isready lines right after go movetime 100 cannot hold
+// the bestmove past the hard limit by more than a poll. (Served all at once, as they once were,
+// they held it for well over a second, with most of the readyok lines before it.)
+test('go movetime 100 and a million isready lines: bestmove within the hard limit and a poll', async () => {
+  const proc = spawn(BIN, [], { stdio: ['pipe', 'pipe', 'pipe'] });
+  proc.stdin.on('error', () => {});
+  try {
+    const flood = 1000000;
+    let ready = 0;
+    let readyBefore = -1;
+    let best = null;
+    let t0 = 0;
+    let carry = '';
+    let onReady = null;
+    const seen = new Promise((resolve) => {
+      // Counted as they come rather than kept: a million lines.
+      proc.stdout.setEncoding('utf8');
+      proc.stdout.on('data', (chunk) => {
+        const lines = (carry + chunk).split('\n');
+        carry = lines.pop();
+        for (const line of lines) {
+          if (line === 'readyok') {
+            ready++;
+            if (onReady) onReady();
+          } else if (best === null && line.startsWith('bestmove ')) {
+            best = { line, ms: performance.now() - t0 };
+            readyBefore = ready;
+            resolve();
+          }
+        }
+      });
+    });
+    proc.stdin.write('setoption name OwnBook value false\nposition startpos\nisready\n');
+    await new Promise((resolve) => { onReady = resolve; });
+    onReady = null;
+    ready = 0;
+    t0 = performance.now();
+    proc.stdin.write('go movetime 100\n' + 'isready\n'.repeat(flood));
+    const bound = 100 + SLACK_MS * SLOW;
+    let timer;
+    await Promise.race([seen, new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`no bestmove within ${10 * bound} ms, ${ready} readyok`)), 10 * bound);
+    })]);
+    clearTimeout(timer);
+    assert.match(best.line, /^bestmove [a-h][1-8][a-h][1-8]/);
+    assert.ok(best.ms <= bound, `bestmove after ${Math.round(best.ms)} ms, ${readyBefore} readyok before it`);
+    assert.ok(readyBefore < flood / 2, `${readyBefore} of ${flood} readyok lines came before the bestmove`);
+  } finally {
+    proc.kill('SIGKILL');
+  }
+});

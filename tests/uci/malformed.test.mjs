@@ -1,7 +1,8 @@
-// Lines a GUI should not send (stray blanks, stray carriage returns, capitals, very long lines):
-// the engine answers none of them, and each leaves the engine as the protocol says. One carriage
-// return just before the line feed is the CR-LF line end of Windows and reads as the plain line
-// (crlf.test.mjs runs a whole session so); a second one, or one elsewhere, is part of the text.
+// Lines a GUI should not send (stray carriage returns inside words, capitals, extra words, very
+// long lines): the engine answers none of them, and each leaves the engine as the protocol says.
+// White space around and between the words, carriage returns at either end of a line included,
+// is no fault: such lines read as their plain form (whitespace.test.mjs runs every command so,
+// crlf.test.mjs a whole session in CR-LF). A carriage return inside a word is part of it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Chess } from 'chess.js';
@@ -33,11 +34,11 @@ const longPosition = 'position startpos moves    ' + cycle.repeat(4000).trim();
 const positionLines = [
   [OTHER, 'position', OTHER],                      // no blank: not the command
   [OTHER, 'position ', START],                     // anything but a FEN is the start position
-  [OTHER, ' position startpos', OTHER],
+  [OTHER, ' position startpos', START],           // a leading blank is white space
   [OTHER, 'Position startpos', OTHER],
   [OTHER, 'position startpos moves', START],       // "moves" without its blank: no moves
   [OTHER, 'position startpos moves e2e4 e7e5\r', after(START, ['e2e4', 'e7e5'])],  // CR-LF
-  [OTHER, 'position startpos moves e2e4 e7e5\r\r', after(START, ['e2e4'])],  // "e7e5\r" is no move
+  [OTHER, 'position startpos moves e2e4 e7e5\r\r', after(START, ['e2e4', 'e7e5'])],  // a stray CR at the end
   [OTHER, 'position startpos moves e2e4\re7e5', START],  // "e2e4\re7e5" is no move
   [START, `position fen ${OTHER}\r\r`, OTHER],    // a carriage return after the move number
   [START, `position fen ${MIDDLEGAME} moves c4d5 e6d5 \r`, after(MIDDLEGAME, ['c4d5', 'e6d5'])],
@@ -59,27 +60,31 @@ for (const [before, line, expected] of positionLines) {
   });
 }
 
-test('idle: command words with a stray carriage return, stray blanks or capitals are not commands', async () => {
+test('idle: command words with a carriage return inside, capitals or extra words are not commands', async () => {
   const e = await engineAt(START);
   try {
-    for (const line of ['isready\r\r', 'uci\r\r', 'quit\r\r', '\rquit', 'qu\rit', 'stop\r\r', 'ucinewgame\r\r',
-      ' isready', 'isready ', 'UCI', 'Quit', 'quit now', '', ' ', '\t', '\r', '\r\r', 'x'.repeat(200000)]) {
+    for (const line of ['qu\rit', 'is\rready', 'u\rci', 'isready\rx', 'quit\r now', 'UCI', 'Quit', 'quit now',
+      'is ready', 'isready isready', '', ' ', '\t', '\r', '\r\r', ' \t\r', 'x'.repeat(200000)]) {
       e.send(line);
     }
     assert.deepEqual(await e.sync(), []);
     await finish(e);
+    assert.deepEqual(e.lines, [], 'the readyok read was the only answer');
   } finally {
     e.kill();
   }
 });
 
-test('a stray carriage return after a go value or word: the value is read, the word is unknown', async () => {
+test('a stray carriage return after a go value or word is white space: the value and the word are read', async () => {
   const e = await engineAt(START);
   try {
     assert.equal(checkSearch(START, await searchLines(e, 'go depth 2\r\r')).lastSummary.depth, 2);
-    // "ponder\r" is not the word ponder: the search ends by itself.
-    assert.equal(checkSearch(START, await searchLines(e, 'go depth 3 ponder\r\r')).lastSummary.depth, 3);
-    // With CR-LF it is the word: the search goes on past its depth until ponderhit.
+    // "ponder" is the word ponder, before a stray CR as before CR-LF: the search goes on past
+    // its depth until ponderhit.
+    e.send('go depth 3 ponder\r\r');
+    const stray = await e.readUntil('info depth 5', 10000);
+    e.send('ponderhit\r\r');
+    checkSearch(START, [...stray, ...(await e.readUntil(/^bestmove /, 10000))]);
     e.send('go depth 3 ponder\r');
     const held = await e.readUntil('info depth 5', 10000);
     e.send('ponderhit\r');
@@ -90,12 +95,12 @@ test('a stray carriage return after a go value or word: the value is read, the w
   }
 });
 
-test('while searching: lines that are not exactly stop do not stop it', async () => {
+test('while searching: lines that are not the word stop do not stop it', async () => {
   const e = await engineAt(MIDDLEGAME);
   try {
     e.send('go infinite');
     const before = await e.readUntil('info depth 2', 10000);
-    for (const line of ['stop\r\r', '\rstop', 'stop ', ' stop', 'STOP', 'ponderhit\r\r', 'quit\r\r', '', 'x'.repeat(100000)]) {
+    for (const line of ['st\rop', 'stop\rnow', 'stop now', 'st op', 'STOP', 'qu\rit', '', ' \t ', 'x'.repeat(100000)]) {
       e.send(line);
     }
     const during = await e.sync();

@@ -21,15 +21,18 @@ const listings = [
   [['setoption name mUlTiPv value 3'], [line('MultiPV', 'spin default 3 min 1 max 10')]],
   [['setoption name search depth value 5'], [DEPTH(5)]],
   [['setoption  name Search Depth value 5'], [DEPTH(5)]],
-  // The name runs from after "name " to the blank before "value ", exactly.
-  [['setoption name Search  Depth value 5'], null],
-  [['setoption name Search Depth  value 5'], null],
-  [['setoption name  Search Depth value 5'], null],
-  [['setoption name Search Depth value  5'], [DEPTH(' 5')]],
-  [['setoption name Search Depth value 5 '], [DEPTH('5 ')]],
+  // Runs of white space in the name count as one blank, and the value starts at its first
+  // character and ends at its last: the white space around it is no part of it.
+  [['setoption name Search  Depth value 5'], [DEPTH(5)]],
+  [['setoption name Search Depth  value 5'], [DEPTH(5)]],
+  [['setoption name  Search Depth value 5'], [DEPTH(5)]],
+  [['setoption name Search Depth value  5'], [DEPTH(5)]],
+  [['setoption name Search Depth value 5 '], [DEPTH(5)]],
   [['setoption name Search Depth value 5\r'], [DEPTH(5)]],  // CR-LF: the plain line
-  [['setoption name Search Depth value 5\r\r'], [DEPTH('5\r')]],
-  [['setoption name Search Depth\r value 5'], null],
+  [['setoption name Search Depth value 5\r\r'], [DEPTH(5)]],
+  [['setoption name Search Depth\r value 5'], null],  // a CR inside the line is part of the name
+  // Inside the value white space stays as it came: a file path may hold runs of blanks or a tab.
+  [['setoption name BookFile value  my  book\t.bin \t'], [BOOKFILE('my  book\t.bin')]],
   // Without "value " there is nothing to set; "name " must come first.
   [['setoption name Search Depth value'], null],
   [['setoption name Search Depth'], null],

@@ -2,7 +2,7 @@
 // count, a blank line and the total; the counts are Stockfish's own, position by position.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Engine } from './engine.mjs';
+import { Engine, SLOW } from './engine.mjs';
 import { Stockfish, requireStockfish } from '../oracle/perft_lib.mjs';
 
 const KIWIPETE = 'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1';
@@ -77,6 +77,88 @@ test('go perft in Chess960 writes castling as the king taking its rook, as Stock
     assert.equal((await e.waitExit()).code, 0);
   } finally {
     await sf.quit();
+    e.kill();
+  }
+});
+
+// No line of play is longer than the engine's height limit: a deeper count is refused with one
+// info string and no count, and the engine goes on serving commands. The deepest count allowed
+// starts (and stops at once on stop).
+test('go perft deeper than the height limit is refused with an info string, never a crash', async () => {
+  const e = await Engine.start();
+  try {
+    e.send('position startpos');
+    for (const depth of ['256', '3000', '8000', '12000', '100000', '99999999999']) {
+      e.send(`go perft ${depth}`);
+      const [line, ...rest] = await e.sync();
+      assert.match(line, /^info string perft \d+ refused: the deepest count is perft 255$/, depth);
+      assert.deepEqual(rest, [], depth);
+    }
+    e.send('go perft 255');
+    e.send('stop');
+    assert.match((await e.sync())[0] ?? '', /^info string perft 255 stopped after 0 of 20 root moves: \d+ nodes counted$/);
+    e.send('go perft 1');
+    assert.equal((await e.readUntil(/^Nodes searched: /)).at(-1), 'Nodes searched: 20');
+    e.send('quit');
+    assert.equal((await e.waitExit()).code, 0);
+  } finally {
+    e.kill();
+  }
+});
+
+// A long count serves the commands that arrive while it runs, as a search does: isready at
+// once, stop ends it with the root moves finished so far and no total, quit ends the process;
+// the commands that would change its position are refused until it has ended. (perft 9 from the
+// start takes minutes.) The bound is far above a poll (well under a millisecond) and far below
+// the minutes the count takes.
+const PROMPT_MS = 1000 * SLOW;
+
+async function timed(e, line, pattern) {
+  const t0 = performance.now();
+  e.send(line);
+  const lines = await e.readUntil(pattern, PROMPT_MS);
+  return { lines, ms: performance.now() - t0 };
+}
+
+test('go perft 9 answers isready, refuses position and stops on stop', async () => {
+  const e = await Engine.start();
+  try {
+    e.send('position startpos');
+    e.send('go perft 9');
+    await new Promise((r) => setTimeout(r, 200));
+    const ready = await timed(e, 'isready', 'readyok');
+    assert.deepEqual(ready.lines, ['readyok']);
+    assert.ok(ready.ms < PROMPT_MS, `isready answered after ${ready.ms} ms`);
+    e.send(`position fen ${KIWIPETE}`);  // refused: the count is running
+    const stop = await timed(e, 'stop', /^info string perft 9 stopped /);
+    assert.match(stop.lines.at(-1), /^info string perft 9 stopped after \d+ of 20 root moves: \d+ nodes counted$/);
+    assert.ok(stop.lines.slice(0, -1).every((l) => /^[a-h][1-8][a-h][1-8]: \d+$/.test(l)), stop.lines.join('\n'));
+    assert.ok(stop.ms < PROMPT_MS, `stopped after ${stop.ms} ms`);
+    // Still the start position; a second stop does nothing.
+    e.send('stop');
+    e.send('go perft 2');
+    assert.equal((await e.readUntil(/^Nodes searched: /)).at(-1), 'Nodes searched: 400');
+    assert.deepEqual(await e.sync(), []);
+    e.send('quit');
+    assert.equal((await e.waitExit()).code, 0);
+  } finally {
+    e.kill();
+  }
+});
+
+test('quit during go perft 9 ends the process at once', async () => {
+  const e = await Engine.start();
+  try {
+    e.send('position startpos');
+    e.send('go perft 9');
+    await new Promise((r) => setTimeout(r, 200));
+    const t0 = performance.now();
+    e.send('quit');
+    assert.equal((await e.waitExit(PROMPT_MS)).code, 0);
+    const ms = performance.now() - t0;
+    assert.ok(ms < PROMPT_MS, `exited after ${ms} ms`);
+    assert.ok(!e.all.some((l) => l.startsWith('Nodes searched')));
+  } finally {
     e.kill();
   }
 });

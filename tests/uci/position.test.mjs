@@ -147,7 +147,6 @@ const fatal = [
   badFenAt('rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1', 44),
   badFenAt('r3k2r/8/8/8/8/8/8/R3K2R w QK - 0 1', 27),
   badFenAt('rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR b KQkq e6 0 1', 54),
-  badFenAt('', 0),
   ['8/8/8/8/8/8/8/8 w - - 0 1', 'board_init_list(): illegal position\n'],
   ['4k3/8/8/8/8/8/4R3/4K3 w - - 0 1', 'board_init_list(): illegal position\n'],
   ['4k3/8/8/8/8/8/8/P3K3 w - - 0 1', 'board_init_list(): illegal position\n'],
@@ -163,8 +162,11 @@ for (const [fen, message] of fatal) {
 }
 
 test('a position command without "fen " sets the start position whatever else it says', async () => {
-  const move = await bestmoveAfter('position fen', []);
-  assert.ok(isLegal(START, move), move);
+  // "fen" as the last word has no FEN after it, with white space after it or not.
+  for (const line of ['position fen', 'position fen ', 'position fen \t']) {
+    const move = await bestmoveAfter(line, []);
+    assert.ok(isLegal(START, move), move);
+  }
 });
 
 // With UCI_Chess960 on, castling goes both ways as the king taking its own rook.

@@ -87,7 +87,7 @@ test('setoption Hash below the minimum is stored as it is and nothing breaks', a
 
 test('unknown commands, bare command words and debug lines get no answer', async () => {
   const input = [
-    'hello', 'go', 'position', 'setoption', 'debug on', 'debug', 'Uci', 'uci ', 'isready\r\r',
+    'hello', 'go', 'position', 'setoption', 'debug on', 'debug', 'Uci', 'uci x', 'is\rready',
     'stop', 'ponderhit', 'ucinewgame', '', '   ', 'isready',
   ].join('\n') + '\n';
   const r = await runWithInput(input);

@@ -4,12 +4,16 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "board/fen.h"
 #include "board/hash.h"
+#include "board/list.h"
+#include "board/move_do.h"
 #include "board/piece.h"
 #include "board/pst.h"
 #include "board/square.h"
+#include "movegen/move_legal.h"
 
 namespace {
 
@@ -223,3 +227,103 @@ TEST(Board, PieceSquareSumsAreWhitesView) {
 }
 
 }  // namespace
+
+// The consistency check finds each kind of fault planted into a sound board, and names its rule.
+TEST(BoardConsistency, PlantedFaultsAreCaught) {
+    const char* const fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const struct {
+        const char* fault;
+        void (*plant)(board_t* b);
+        const char* rule;  // the start of the rule named
+    } cases[] = {
+        {"two pieces swapped in the list",
+         [](board_t* b) { std::swap(b->piece_list[White][1], b->piece_list[White][2]); },
+         "each man's list_index"},
+        {"a pawn list entry pointing at another square",
+         [](board_t* b) { b->pawn_list[Black][0] = E4 + 16; }, "each man's list_index"},
+        {"a man missing from the lists",
+         [](board_t* b) {
+             b->piece_count[White]--;
+             b->piece_list[White][b->piece_count[White]] = NoSquare;
+         },
+         "each man's list_index"},
+        {"the king not first",
+         [](board_t* b) {
+             int* list = b->piece_list[Black];
+             std::swap(list[0], list[1]);
+             b->list_index[list[0]] = 0;
+             b->list_index[list[1]] = 1;
+         },
+         "the king is first"},
+        {"a wrong full key", [](board_t* b) { b->full_key ^= 1; }, "full_key"},
+        {"a wrong pawn key", [](board_t* b) { b->pawn_only_key ^= 1u << 20; }, "pawn_only_key"},
+        {"a wrong material signature", [](board_t* b) { b->material_sig += 1; }, "material_sig"},
+        {"a wrong opening sum", [](board_t* b) { b->pst_opening += 1; }, "piece-square sums"},
+        {"a wrong endgame sum", [](board_t* b) { b->pst_endgame -= 3; }, "piece-square sums"},
+        {"a wrong material sum", [](board_t* b) { b->material_sum[Black] += 100; }, "material_sum"},
+        {"a wrong kind count", [](board_t* b) { b->kind_count[WhiteKnight12]++; }, "kind_count"},
+        {"a wrong man count", [](board_t* b) { b->man_count--; }, "man_count"},
+        {"a wrong pawn rank set", [](board_t* b) { b->pawn_ranks[White][FileA] ^= 4; },
+         "pawn_ranks"},
+        {"a wrong square set", [](board_t* b) { b->piece_bits[WhiteBishop12] ^= 1; }, "piece_bits"},
+        {"a man on the margin", [](board_t* b) { b->contents[0] = WhitePawn; }, "the margin"},
+    };
+    board_t sound;
+    board_from_fen(&sound, fen);
+    ASSERT_EQ(board_inconsistency(&sound), nullptr) << board_inconsistency(&sound);
+    for (const auto& c : cases) {
+        board_t b;
+        board_copy(&b, &sound);
+        c.plant(&b);
+        const char* rule = board_inconsistency(&b);
+        ASSERT_NE(rule, nullptr) << c.fault;
+        EXPECT_EQ(std::string(rule).rfind(c.rule, 0), 0u) << c.fault << ": " << rule;
+    }
+}
+
+// No false alarm: every position two plies from a few sound ones, after each move and after
+// taking it back, passes.
+TEST(BoardConsistency, MoveMakingKeepsEveryRule) {
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "rnbqkbnr/pp1ppppp/8/2pP4/8/8/PPP1PPPP/RNBQKBNR w KQkq c6 0 2",
+    };
+    for (const char* fen : fens) {
+        board_t b;
+        board_from_fen(&b, fen);
+        list_t first;
+        gen_legal_moves(&first, &b);
+        for (int i = 0; i < first.length; i++) {
+            undo_t u1;
+            move_do(&b, first.moves[i], &u1);
+            ASSERT_EQ(board_inconsistency(&b), nullptr) << fen << " " << first.moves[i];
+            list_t second;
+            gen_legal_moves(&second, &b);
+            for (int j = 0; j < second.length; j++) {
+                undo_t u2;
+                move_do(&b, second.moves[j], &u2);
+                ASSERT_EQ(board_inconsistency(&b), nullptr) << fen;
+                move_undo(&b, second.moves[j], &u2);
+            }
+            move_undo(&b, first.moves[i], &u1);
+            ASSERT_EQ(board_inconsistency(&b), nullptr) << fen;
+        }
+    }
+}
+
+// The checked build stops at a broken board where the search takes its root board; the other
+// builds do not test it.
+TEST(BoardConsistencyDeath, CheckedBuildStopsAtABrokenBoard) {
+    board_t b;
+    board_from_fen(&b, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    b.full_key ^= 1;
+#ifdef OSPREL_CHECKED
+    EXPECT_EXIT(OSPREL_CHECK_BOARD(&b), ::testing::ExitedWithCode(1),
+                "^osprel_check\\(\\): board rule \"full_key = key from scratch\" broken at ");
+#else
+    OSPREL_CHECK_BOARD(&b);
+    EXPECT_FALSE(board_is_consistent(&b));
+#endif
+}
