@@ -225,6 +225,7 @@ void search_clear() {
     SearchInfo.elapsed = 0.0;
     SearchInfo.nodes_per_second = 0.0;
     SearchInfo.cpu_load = 0.0;
+    SearchInfo.tb_root_score = ScoreNone;
 
     clear_thread(search_main_thread());
 }
@@ -337,6 +338,7 @@ void search_quit() {
 void search_book_move(int move) {
     search_start();
     search_read_settings();  // the book line is printed as a search line would be
+    SearchInfo.tb_root_score = ScoreNone;
     search_thread_t* main = search_main_thread();
     best_line_t& best = main->best[0];
     best.line_move = move;
