@@ -158,8 +158,8 @@ void search_update_best(search_thread_t* thread) {
     for (int i = line; i > slot; i--) ReportLines[i] = ReportLines[i - 1];
     ReportLines[slot] = row;
 
-    // At depth 1 the lines are printed once every line has a result; later every new best line
-    // reprints them all, lines not yet re-searched showing their previous result.
+    // At depth 1 the lines are reported once every line has a result; later every new best line
+    // reports them all again, lines not yet re-searched showing their previous result.
     const int last_line = SearchInput.last_line;
     if (best.line_depth >= 2 || (best.line_depth == 1 && line == last_line)) {
         if (best.line_bound == BoundExact || best.line_bound == BoundUpper ||
