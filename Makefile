@@ -10,20 +10,34 @@ PGO ?= ON
 # The engine that `make run` builds is for this machine's processor; NATIVE=OFF builds for any
 # processor of its kind, as the static and 32-bit builds always do.
 NATIVE ?= ON
+# A compiler named on the command line or in the environment (CXX=clang++) builds the engine;
+# make's own default leaves the choice to CMake.
+ifneq ($(filter command line environment,$(origin CXX)),)
+COMPILER_ARG = -DCMAKE_CXX_COMPILER=$(CXX)
+endif
 RELEASE_BUILD = LTO=$(LTO) PGO=$(PGO) JOBS=$(JOBS) sh tools/release-build.sh
+# EXE=NAME also leaves the engine at NAME (relative to this directory), as testing frameworks
+# that build engines on many machines ask.
+EXE ?=
 
 .PHONY: build run static test clean bench-eval bench-search bench-perft bench-threads \
-	bench-build bench-startup bench-hard-limit perft-full match match960 strength soak
+	bench-build bench-startup bench-hard-limit perft-full match match960 strength soak \
+	clock-gauntlet
 
 build:
-	$(RELEASE_BUILD) $(BUILD) -DOSPREL_TESTS=$(TESTS) -DOSPREL_NATIVE=$(NATIVE)
+	@case "$(TESTS)" in ON|OFF|on|off) ;; *) echo "TESTS=$(TESTS): use TESTS=ON or TESTS=OFF" >&2; exit 2;; esac
+	NATIVE=$(NATIVE) $(RELEASE_BUILD) $(BUILD) -DOSPREL_TESTS=$(TESTS) $(COMPILER_ARG)
+ifneq ($(EXE),)
+	mkdir -p $(dir $(EXE))
+	cp $(BUILD)/osprel $(EXE)
+endif
 
 run: build
 	./$(BUILD)/osprel
 
 # The statically linked executables, in build-static.
 static:
-	$(RELEASE_BUILD) build-static -DOSPREL_STATIC=ON -DOSPREL_TESTS=OFF
+	$(RELEASE_BUILD) build-static -DOSPREL_STATIC=ON -DOSPREL_TESTS=OFF $(COMPILER_ARG)
 
 test:
 	bash tests/run-all.sh
@@ -127,6 +141,24 @@ strength:
 	        --concurrency $(MATCH_CONCURRENCY) --pgn build/strength/delay-overhead$$overhead.pgn; \
 	done
 
+# Two builds at short clocks in one gauntlet, side by side from the same openings: the engine of
+# CLOCK_BEFORE (another build's osprel, say of the commit before a change to the time rules) and
+# this tree's, CLOCK_GAMES games each per block, at 1 s + 0, 1 s + 0.01 s and 3 s + 0.03 s against
+# Stockfish at UCI_Elo 2000 and 1500. Prints per block the score with its Elo and margin, the
+# faults, the lowest clock reached and the time per move beside Stockfish's; no game starts while
+# the machine's load is above CLOCK_MAX_LOAD.
+CLOCK_BEFORE ?=
+CLOCK_GAMES ?= 400
+CLOCK_MAX_LOAD ?= $(shell nproc)
+clock-gauntlet:
+	@test -n "$(CLOCK_BEFORE)" || { echo "CLOCK_BEFORE=path/to/other/osprel is needed"; exit 2; }
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS) --target osprel
+	cd tests && npm ci --silent --no-audit --no-fund
+	node tests/match/compare.mjs --before $(CLOCK_BEFORE) --after ./build/osprel \
+	    --opponents stockfish@2000,stockfish@1500 --tcs 1+0.01,3+0.03,1+0 --games $(CLOCK_GAMES) \
+	    --concurrency $(MATCH_CONCURRENCY) --max-load $(CLOCK_MAX_LOAD) --pgn build/clock-gauntlet
+
 # The soak: 10,000 fast games (1 s + 0.01 s, 3 s + 0.03 s, 10 s + 0.1 s) of the release engine
 # against Stockfish at three strengths, Ethereal and itself, with four threads, pondering, three
 # lines and Chess960 in part of them, every line it writes checked. Prints the faults by kind
@@ -145,3 +177,6 @@ include tests/checked.mk
 
 # The Windows executables, cross-compiled and tested under Wine.
 include tests/windows.mk
+
+# The 64-bit ARM Linux executables, cross-compiled and tested under qemu.
+include tests/arm64.mk

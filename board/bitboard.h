@@ -52,9 +52,10 @@ inline bitboard_t square_bit(int sq64) {
 }
 
 // Without the processor's population count instruction in the target set, the compiler's
-// builtin is a library call; the sum of bit fields in a register is quicker than that.
+// builtin is a library call; the sum of bit fields in a register is quicker than that. Every
+// 64-bit ARM processor counts bits with its vector unit (cnt and addv), which the builtin uses.
 inline int bit_count(bitboard_t bits) {
-#if defined(__POPCNT__)
+#if defined(__POPCNT__) || defined(__aarch64__)
     return __builtin_popcountll(bits);
 #else
     bits = bits - ((bits >> 1) & 0x5555555555555555ull);

@@ -13,6 +13,30 @@
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/timeman.h"
+#include "search/trans.h"
+
+namespace {
+
+// Limited strength searches in a table of its own, emptied before every move, so that a move
+// depends on the position and the setting only, not on what earlier searches left in the
+// engine's table. Room for twice the budget's nodes: at most 4 MB, cleared in well under a
+// millisecond.
+trans StrengthTable;
+
+// While it lives, the engine's table record holds the strength table's slots.
+struct strength_table_use_t {
+    bool active = false;
+    void begin(std::int64_t budget) {
+        trans_make_small(&StrengthTable, static_cast<std::uint32_t>(2 * budget));
+        trans_swap(Trans, &StrengthTable);
+        active = true;
+    }
+    ~strength_table_use_t() {
+        if (active) trans_swap(Trans, &StrengthTable);
+    }
+};
+
+}  // namespace
 
 void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limits) {
     limits->until_stop = command->infinite || command->ponder;
@@ -34,9 +58,15 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
         limits->depth_cap = plies > INT_MAX ? INT_MAX : static_cast<int>(plies);
     }
 
-    // The clock of the side to move, under the time rules.
-    timeman_limits(side_to_move == 1 ? command->btime : command->wtime,
-                   side_to_move == 1 ? command->binc : command->winc, command->movestogo,
+    // The clock of the side to move, under the time rules. A line with a clock, an increment or
+    // a move time asks for a timed search even when none of them gives the side to move any time
+    // (an interface sends only one side's clock, or a negative clock once a flag has fallen):
+    // that is an empty clock, not a search until stop.
+    double time = side_to_move == 1 ? command->btime : command->wtime;
+    limits->no_clock =
+        command->timed && time < 0.0 && command->movetime < 0.0 && option_int(OptSearchTime) <= 0;
+    if (limits->no_clock) time = 0.0;
+    timeman_limits(time, side_to_move == 1 ? command->binc : command->winc, command->movestogo,
                    command->movetime, limits);
 }
 
@@ -50,6 +80,9 @@ void parse_go(const char* line) {
 
     search_clear();
     go_limits(&command, SearchInput.root_board.side_to_move, &SearchInput);
+    if (SearchInput.no_clock) {
+        send("info string no time on the clock of the side to move: searching as with 0 ms left");
+    }
 
     // searchmoves: the root searches the listed moves that are legal here, each once.
     if (command.searchmove_count >= 0) {
@@ -80,9 +113,11 @@ void parse_go(const char* line) {
     if (SearchInput.search_moves.length > 0 && !list_contain(&SearchInput.search_moves, book)) {
         book = NoMove;  // a book move outside the list is not played
     }
+    strength_table_use_t strength_table;
     if (book != NoMove) {
         search_book_move(book);
     } else {
+        if (SearchInput.limited) strength_table.begin(SearchInput.node_cap);
         search();
         strength_choose(strength_spread);
     }

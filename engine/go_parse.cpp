@@ -70,6 +70,7 @@ void go_read_words(const char* line, go_command_t* command) {
     command->nodes = -1;
     command->perft = -1;
     command->infinite = command->ponder = false;
+    command->timed = false;
     command->searchmove_count = -1;
     bool in_searchmoves = false;
 
@@ -114,6 +115,7 @@ void go_read_words(const char* line, go_command_t* command) {
         in_searchmoves = false;
         word_t value;
         if (!next_word(&p, &value)) my_fatal("parse_go(): missing argument\n");
+        if (kind <= 4) command->timed = true;  // wtime, btime, winc, binc, movetime
         switch (kind) {
             case 0:
                 command->wtime = read_seconds(value);

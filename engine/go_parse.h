@@ -20,6 +20,7 @@ struct go_command_t {
     int perft;           // perft depth: count the move tree instead of searching
     bool infinite;
     bool ponder;
+    bool timed;  // the line names a clock, an increment or a move time, whatever its value
     // The words after searchmoves up to the next go word, as written (longer words are cut and
     // so never name a move); searchmove_count is -1 without the word.
     int searchmove_count;

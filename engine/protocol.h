@@ -13,8 +13,11 @@
 // exits with status 0, also when the line is read from inside a search.
 void handle_line();
 
-// Executes one command line. The text may be modified (position and setoption cut it into
-// pieces). handle_line reads a line and calls this.
+// Executes one command line, read as the protocol allows it to be written: blanks and tabs
+// separate words, runs of them count as one, white space around the line is ignored (and only
+// a setoption value keeps its inner white space). The text is modified: it is rewritten with
+// single blanks, and position and setoption cut it into pieces. handle_line reads a line and
+// calls this.
 void handle_command(char* line);
 
 // The one-time set-up of the large tables (book, transposition table, pawn and material tables,

@@ -29,7 +29,7 @@ void print_line(int index, const report_row_t* row, int bound) {
     char wdl_text[40] = "";
     if (SearchSettings.show_wdl) {
         int wdl[3];
-        wdl_from_score(row->shown_score, wdl_material(&SearchInput.root_board), wdl);
+        wdl_of_position(&SearchInput.root_board, row->shown_score, wdl);
         std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl[0], wdl[1], wdl[2]);
     }
     if (row->shown_mate == 0) {
@@ -60,6 +60,17 @@ void print_hashfull(double permille) {
     send("info hashfull %.0f", permille);
 }
 
+// A position without a legal move: the game's result as interfaces read a finished game, mate 0
+// for the side that is mated, a draw for stalemate.
+void print_game_over(bool mated) {
+    char wdl_text[40] = "";
+    if (SearchSettings.show_wdl) {
+        std::snprintf(wdl_text, sizeof wdl_text, " wdl 0 %d %d", mated ? 0 : 1000,
+                      mated ? 1000 : 0);
+    }
+    send("info depth 0 score %s%s", mated ? "mate 0" : "cp 0", wdl_text);
+}
+
 void print_warning(const char* text) {
     send("%s", text);
 }
@@ -73,5 +84,6 @@ void report_install() {
     SearchReporter.current_move = print_current_move;
     SearchReporter.progress = print_progress;
     SearchReporter.hashfull = print_hashfull;
+    SearchReporter.game_over = print_game_over;
     BoardWarningHook = print_warning;
 }

@@ -22,12 +22,19 @@ bool session_end_search() {
 }
 
 void report_result() {
+    // Limited strength may play another line than the best: its own line is the last shown.
+    if (SearchInput.limited) search_show_played();
     send("info time %.0f nodes %lld nps %.0f cpuload %.0f", SearchInfo.elapsed * 1000.0,
          static_cast<long long>(SearchInfo.node_count), SearchInfo.nodes_per_second,
          SearchInfo.cpu_load * 1000.0);
     trans_stats(Trans);
 
     const best_line_t* best = &search_main_thread()->best[0];
+    // No legal move (mate or stalemate): "(none)", which interfaces read as no move at all.
+    if (best->line_move == NoMove) {
+        send("bestmove (none)");
+        return;
+    }
     char move_text[8];
     move_to_string(best->line_move, move_text, sizeof move_text);
     if (best->line_pv[0] == best->line_move && best->line_pv[0] != NoMove &&

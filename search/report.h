@@ -23,6 +23,8 @@ struct search_reporter_t {
     void (*progress)(double time_ms, std::int64_t nodes, double nps, double cpu_load);
     // The per-mille of the hash table's slots that the current search has taken over.
     void (*hashfull)(double permille);
+    // The root position has no legal move: the side to move is mated (in check) or stalemated.
+    void (*game_over)(bool mated);
 };
 
 // The callbacks in force; all empty until a caller installs some.

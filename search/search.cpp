@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/option.h"
+#include "board/attack.h"
 #include "board/list.h"
 #include "board/move.h"
 #include "board/pv.h"
@@ -30,6 +31,7 @@ void apply_iteration_rules(search_thread_t* thread, int depth) {
     if (in.nodes_capped && SearchInfo.node_count >= in.node_cap &&
         (depth >= 2 || thread->line_index >= in.last_line)) {
         root.should_stop = true;
+        root.budget_spent = true;
     }
     if (in.clock_capped) {
         if (elapsed >= in.soft_limit && !root.score_dropped_before) root.should_stop = true;
@@ -173,6 +175,7 @@ void clear_thread(search_thread_t* thread) {
     root.best_changing = false;
     root.standout_move = false;
     root.should_stop = false;
+    root.budget_spent = false;
     thread->sel_depth = 0;
     thread->nodes.store(0, std::memory_order_relaxed);
     thread->poll_countdown = thread->id == 0 ? PollPeriod : HelperPollPeriod;
@@ -183,6 +186,7 @@ void search_start() {
     // MultiPV is not range-checked when it is set; never search more lines than can be shown.
     const int lines = option_spin(OptMultiPv);
     SearchInput.last_line = (lines > SearchInput.least_lines ? lines : SearchInput.least_lines) - 1;
+    SearchInput.shown_lines = lines;
     search_main_thread()->line_index = 0;
     my_timer_reset(&SearchInfo.stopwatch);
     my_timer_start(&SearchInfo.stopwatch);
@@ -200,7 +204,9 @@ void search_clear() {
     SearchInput.nodes_capped = false;
     SearchInput.node_cap = 0;
     SearchInput.least_lines = 1;
+    SearchInput.limited = false;
     list_clear(&SearchInput.search_moves);
+    SearchActiveHelpers = 0;
 
     SearchInfo.abortable = false;
     SearchInfo.stop_seen = false;
@@ -242,13 +248,20 @@ void search() {
         in.root_moves.length = kept;
     }
     if (in.root_moves.length < in.last_line + 1) in.last_line = in.root_moves.length - 1;
+    if (in.shown_lines > in.last_line + 1) in.shown_lines = in.last_line + 1;
     if (in.root_moves.length <= 1) {
         in.depth_capped = true;
         in.depth_cap = 4;
     }
     // Without a legal move last_line is -1: the set-up below still opens a new table generation
-    // (so the report's hashfull figure speaks of this search), but no line is searched or
-    // printed and the main thread's best line keeps its NoMove.
+    // (so the report's hashfull figure speaks of this search), but no line is searched and the
+    // main thread's best line keeps its NoMove. The game is over, and its result is reported:
+    // mated or stalemated.
+    if (in.root_moves.length == 0 && SearchReporter.game_over != nullptr) {
+        attack_t attack;
+        attack_set(&attack, &in.root_board);
+        SearchReporter.game_over(attack.checker_count != 0);
+    }
 
     search_thread_t* main = search_main_thread();
     main->cache = eval_engine_cache();
@@ -258,7 +271,8 @@ void search() {
 
     // Helpers only when there is something to search beside the main thread.
     thread_pool_resize(SearchSettings.threads);
-    const int helpers = in.last_line >= 0 ? thread_count() - 1 : 0;
+    const int helpers = in.last_line >= 0 && !in.limited ? thread_count() - 1 : 0;
+    SearchActiveHelpers = helpers;
     for (int id = 1; id <= helpers; id++) {
         search_thread_t* thread = thread_record(id);
         clear_thread(thread);
@@ -308,4 +322,50 @@ void search_book_move(int move) {
     best.line_pv[0] = static_cast<std::uint16_t>(move);
     best.line_pv[1] = NoMove;
     search_update_best(main);
+}
+
+namespace {
+
+// The row of a finished line as the end of the search shows it.
+report_row_t row_of(const best_line_t& line, const search_thread_t* thread) {
+    report_row_t row;
+    row.shown_mate = value_to_mate(line.line_score);
+    row.shown_depth = line.line_depth;
+    row.shown_seldepth = thread->sel_depth;
+    row.shown_score = line.line_score;
+    row.shown_time_ms = SearchInfo.elapsed * 1000.0;
+    row.shown_nodes = SearchInfo.node_count;
+    if (!pv_to_string(line.line_pv, row.shown_pv, sizeof row.shown_pv)) row.shown_pv[0] = '\0';
+    return row;
+}
+
+bool has_result(const best_line_t& line) {
+    return line.line_move != NoMove && line.line_bound != BoundNone;
+}
+
+}  // namespace
+
+void search_show_played() {
+    const search_thread_t* main = search_main_thread();
+    const best_line_t* best = main->best;
+    if (SearchReporter.line == nullptr || SearchInput.last_line < 0 || !has_result(best[0])) return;
+    // The other lines with a result, best score first (the first of equals first).
+    int others[MaxLines];
+    int count = 0;
+    for (int i = 1; i <= SearchInput.last_line && i < MaxLines; i++) {
+        if (!has_result(best[i])) continue;
+        int at = count++;
+        while (at > 0 && best[others[at - 1]].line_score < best[i].line_score) {
+            others[at] = others[at - 1];
+            at--;
+        }
+        others[at] = i;
+    }
+    const int shown = SearchInput.shown_lines - 1 < count ? SearchInput.shown_lines - 1 : count;
+    for (int k = 0; k < shown; k++) {
+        const report_row_t row = row_of(best[others[k]], main);
+        SearchReporter.line(k + 1, &row, best[others[k]].line_bound);
+    }
+    const report_row_t played = row_of(best[0], main);
+    SearchReporter.line(0, &played, best[0].line_bound);
 }

@@ -24,3 +24,7 @@ void search_quit();
 // Reports a move taken from the opening book as the search's result: one exact depth-1 line
 // scoring 1, searched by nobody (printed only when a single line is asked for).
 void search_book_move(int move);
+// Reports the lines of the finished search once more as they stand, the played line (best[0],
+// after a limited-strength choice) as line 0 and last, after the best of the other lines, as
+// many as MultiPV shows: what an interface keeps from the last lines is the played move's.
+void search_show_played();

@@ -20,6 +20,7 @@ void (*SearchPollHook)() = nullptr;
 search_reporter_t SearchReporter = {};
 
 std::atomic<bool> SearchHelpersStop{false};
+int SearchActiveHelpers = 0;
 
 search_thread_t* search_main_thread() {
     return thread_record(0);
@@ -42,7 +43,9 @@ bool search_must_stop() {
     const search_info_t& info = SearchInfo;
     const search_root_t& root = search_main_thread()->root;
     if (info.stop_seen) return true;
-    if (SearchInput.until_stop) return false;
+    // Pondering under limited strength ends with the node budget too: a pondered move is
+    // searched no deeper than any other. Its bestmove still waits for ponderhit or stop.
+    if (SearchInput.until_stop) return SearchInput.limited && root.budget_spent;
     return info.abortable ? root.should_stop : info.hard_limit_passed;
 }
 namespace {
@@ -50,8 +53,7 @@ namespace {
 // The nodes of all threads together.
 std::int64_t nodes_of_all_threads() {
     std::int64_t nodes = search_main_thread()->nodes.load(std::memory_order_relaxed);
-    const int helpers = thread_count() - 1;
-    for (int id = 1; id <= helpers; id++) {
+    for (int id = 1; id <= SearchActiveHelpers; id++) {
         nodes += thread_record(id)->nodes.load(std::memory_order_relaxed);
     }
     return nodes;
@@ -91,6 +93,7 @@ void search_check(search_thread_t* thread) {
     if (in.depth_capped && root.depth_searched > in.depth_cap) root.should_stop = true;
     if (in.nodes_capped && info.node_count >= in.node_cap && thread->iteration >= 2) {
         root.should_stop = true;
+        root.budget_spent = true;
     }
     if (in.clock_capped) {
         if (info.elapsed >= in.hard_limit) {
@@ -160,11 +163,14 @@ void search_update_best(search_thread_t* thread) {
 
     // At depth 1 the lines are reported once every line has a result; later every new best line
     // reports them all again, lines not yet re-searched showing their previous result.
+    // Rows above the slot are unchanged: from depth 2 on, when all the rows shown are (limited
+    // strength searches more lines than it shows), nothing is reported.
     const int last_line = SearchInput.last_line;
-    if (best.line_depth >= 2 || (best.line_depth == 1 && line == last_line)) {
+    if ((best.line_depth >= 2 && slot < SearchInput.shown_lines) ||
+        (best.line_depth == 1 && line == last_line)) {
         if (best.line_bound == BoundExact || best.line_bound == BoundUpper ||
             best.line_bound == BoundLower) {
-            for (int r = 0; r <= last_line && SearchReporter.line != nullptr; r++) {
+            for (int r = 0; r < SearchInput.shown_lines && SearchReporter.line != nullptr; r++) {
                 SearchReporter.line(r, &ReportLines[r], best.line_bound);
             }
         }

@@ -44,6 +44,9 @@ struct search_limits_t {
     double hard_limit;  // seconds: the search is cut off when it is reached
     bool nodes_capped;  // a node limit applies: to the nodes of all threads together
     std::int64_t node_cap;
+    // The go line was timed but held no usable time for the side to move (its clock absent or
+    // negative, the move time negative): the search runs as on an empty clock.
+    bool no_clock;
 };
 
 // What to search and under which limits; filled by the position and go commands.
@@ -53,6 +56,10 @@ struct search_input_t : search_limits_t {
     list_t search_moves;  // when not empty, the root searches only these (legal) moves
     int last_line;        // index of the last principal-variation line to search
     int least_lines;      // lines searched at least, whatever MultiPV says (limited strength)
+    int shown_lines;      // lines printed: MultiPV's, at most last_line + 1
+    // Limited strength: the main thread searches alone, its node budget also ends a ponder
+    // search (whose bestmove then waits as usual), and the report shows the played line last.
+    bool limited;
 };
 
 // The search options, read at the start of every search and held to the ranges offered to the
@@ -120,6 +127,9 @@ struct search_abort {};
 
 // Raised when the main thread's search ends, for the helpers to unwind at their next look.
 extern std::atomic<bool> SearchHelpersStop;
+// The helpers searching beside the main thread in this search (none under limited strength,
+// though the pool may hold more): only their nodes count.
+extern int SearchActiveHelpers;
 
 // True when a limit or a stop command says the search must end now (before the first root
 // search has completed, only stop and the hard limit do).

@@ -91,6 +91,7 @@ int strength_limit() {
             SearchInput.node_cap = budget;
         }
         SearchInput.least_lines = StrengthLines;
+        SearchInput.limited = true;
     }
     return strength_spread;
 }

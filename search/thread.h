@@ -37,6 +37,7 @@ struct search_root_t {
     bool best_changing;         // a later root move failed high in this iteration
     bool standout_move;         // at depth 1 the best move led the second by 150 or more
     bool should_stop;           // a limit says the search should end as soon as it may
+    bool budget_spent;          // the node limit was reached (should_stop may be lifted again)
 };
 
 // The best line found for one principal variation.

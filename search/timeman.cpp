@@ -15,14 +15,21 @@ namespace {
 // control (or over an assumed horizon of 30 moves).
 constexpr double ReserveFactor = 0.95;
 constexpr double ReserveSeconds = 1.0;
+// On a short clock the fixed second would be all the time there is: the fixed part of the reserve
+// is never more than this share of the clock (from 10 s on the share is a second or more and the
+// second stands), but at least ReserveFloorSeconds, so that a clock of 1 s leaves 0.65 s to
+// spread over the moves, and a long game without increment keeps enough for the depth-1
+// replies of its last hundred moves or more, a few milliseconds each with the pipes.
+constexpr double ReserveShare = 0.1;
+constexpr double ReserveFloorSeconds = 0.3;
 constexpr int MovesHorizon = 30;
 constexpr double PonderBonus = 1.25;  // pondering recovers time on the opponent's clock
 constexpr double HardShare = 0.5;     // the hard limit may take half of the time in hand
 constexpr double MoveTimeSoftFactor = 5.0;
 // The increment rule: a move may spend most of the increment that comes back with it, but never
-// more than the clock holds less the move overhead and this margin (a poll and the reply). Inside
-// the reserve these shares shrink with what is left of it: the time a reply takes on its way
-// (pipes, the interface, a busy machine) comes off the clock too, and a move that spent the
+// more than the clock holds less the move overhead and this margin (a poll and the reply). Below
+// a second on the clock these shares shrink with what is left of it: the time a reply takes on its
+// way (pipes, the interface, a busy machine) comes off the clock too, and a move that spent the
 // whole increment would let that drain the clock to a forfeit; with less spent, the clock
 // settles where the increment pays for both.
 constexpr double IncrementSoftShare = 0.75;
@@ -60,15 +67,16 @@ void timeman_limits(double time, double inc, int movestogo, double movetime,
     } else if (time >= 0.0) {
         limits->clock_capped = true;
         // Most of the increment, within the clock less the safety margin: the rule below holds
-        // back a whole second and would otherwise give nothing on a low clock, however large
-        // the increment.
+        // back up to a whole second and would otherwise give little on a low clock, however
+        // large the increment.
         double usable = time - ClockSafetySeconds;  // the overhead is already gone
         if (usable < 0.0) usable = 0.0;
         const double kept = std::min(1.0, usable / ReserveSeconds);
         const double inc_soft = std::min(IncrementSoftShare * kept * inc, usable);
         const double inc_hard = std::min(IncrementHardShare * kept * inc, usable);
 
-        time = time * ReserveFactor - ReserveSeconds;
+        time = time * ReserveFactor -
+               std::min(ReserveSeconds, std::max(ReserveFloorSeconds, ReserveShare * time));
         if (time < 0.0) time = 0.0;
         double total = time + inc * (moves - 1);
         double alloc = total / moves;
@@ -77,7 +85,12 @@ void timeman_limits(double time, double inc, int movestogo, double movetime,
         double hard =
             limits->soft_limit > total * HardShare ? limits->soft_limit : total * HardShare;
         limits->hard_limit = time < hard ? time : hard;
-        // Where the rule gives more, it stands.
+        // On a clock of a few tenths of a second the share above leaves too little for the
+        // reply to arrive in time: neither limit goes past the clock less the safety margin
+        // (on a clock of a second or more the rule always stays well inside it).
+        if (limits->soft_limit > usable) limits->soft_limit = usable;
+        if (limits->hard_limit > usable) limits->hard_limit = usable;
+        // Where the increment rule gives more, it stands.
         if (inc_soft > limits->soft_limit) limits->soft_limit = inc_soft;
         if (inc_hard > limits->hard_limit) limits->hard_limit = inc_hard;
     }

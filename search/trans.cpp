@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "base/option.h"
 #include "base/util.h"
@@ -118,6 +119,7 @@ void trans_init(trans* table) {
     table->slots = nullptr;
     table->slot_count = 0;
     table->index_mask = 0;
+    table->capacity = 0;
     table->current_gen = 0;
     trans_set_ages(table);
     table->fresh_count.store(0, std::memory_order_relaxed);
@@ -147,6 +149,7 @@ void trans_alloc(trans* table) {
     table->slot_count = clusters + (ClusterSize - 1);
     table->slots = static_cast<trans_slot*>(
         my_malloc_large(std::size_t{table->slot_count} * sizeof(trans_slot)));
+    table->capacity = clusters;
     trans_clear(table);
 }
 
@@ -155,6 +158,7 @@ void trans_free(trans* table) {
     table->slots = nullptr;
     table->slot_count = 0;
     table->index_mask = 0;
+    table->capacity = 0;
 }
 
 void trans_clear(trans* table) {
@@ -172,6 +176,33 @@ void trans_clear(trans* table) {
         for (int w = 0; w < SlotWords; w++)
             __atomic_store_n(&target[w], words[w], __ATOMIC_RELAXED);
     }
+}
+
+void trans_make_small(trans* table, std::uint32_t entries) {
+    std::uint32_t clusters = 1024;
+    while (clusters * ClusterSize < entries && clusters < (1u << 24)) clusters *= 2;
+    // The memory stays allocated at its largest size; index_mask says how much is in use.
+    if (table->slots == nullptr || table->capacity < clusters) {
+        if (table->slots != nullptr) my_free(table->slots);
+        table->slots = static_cast<trans_slot*>(
+            my_malloc_large(std::size_t{clusters + (ClusterSize - 1)} * sizeof(trans_slot)));
+        table->capacity = clusters;
+    }
+    table->index_mask = clusters - 1;
+    table->slot_count = clusters + (ClusterSize - 1);
+    trans_clear(table);
+}
+
+void trans_swap(trans* a, trans* b) {
+    std::swap(a->slots, b->slots);
+    std::swap(a->slot_count, b->slot_count);
+    std::swap(a->index_mask, b->index_mask);
+    std::swap(a->capacity, b->capacity);
+    std::swap(a->current_gen, b->current_gen);
+    std::swap(a->gen_age, b->gen_age);
+    const std::uint32_t fresh = a->fresh_count.load(std::memory_order_relaxed);
+    a->fresh_count.store(b->fresh_count.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    b->fresh_count.store(fresh, std::memory_order_relaxed);
 }
 
 void trans_inc_date(trans* table) {

@@ -34,6 +34,7 @@ struct trans {
     trans_slot* slots;
     std::uint32_t slot_count;
     std::uint32_t index_mask;
+    std::uint32_t capacity;  // clusters the slots have room for (index_mask + 1 or more)
     int current_gen;
     int gen_age[GenerationCount];
     // Slots taken over by the current generation (for hashfull).
@@ -54,6 +55,13 @@ void trans_alloc(trans* table);
 void trans_free(trans* table);
 // Empties every slot and restarts the generations at 0.
 void trans_clear(trans* table);
+// Gives the table room for at least `entries` stores (a power of two of clusters, 1,024 at
+// least), empty: its memory is kept when it is large enough already, so that a small table
+// made afresh for each search costs a clear of the part in use and nothing more.
+void trans_make_small(trans* table, std::uint32_t entries);
+// Exchanges the slots and generations of two tables: the search then works in the other one
+// through the same record.
+void trans_swap(trans* a, trans* b);
 // Starts a new generation (a new search); the slots keep their contents.
 void trans_inc_date(trans* table);
 

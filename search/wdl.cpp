@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "board/piece.h"
+#include "eval/recog.h"
 #include "search/value.h"
 
 namespace {
@@ -51,4 +52,54 @@ void wdl_from_score(int score, int material, int wdl[3]) {
         }
     }
     wdl[1] = 1000 - wdl[0] - wdl[2];
+}
+
+namespace {
+
+// The men of one colour other than its king.
+int men_besides_king(const board_t* board, int colour) {
+    const int* k = board->kind_count;
+    return k[WhitePawn12 + colour] + k[WhiteKnight12 + colour] + k[WhiteBishop12 + colour] +
+           k[WhiteRook12 + colour] + k[WhiteQueen12 + colour];
+}
+
+}  // namespace
+
+bool wdl_known_draw(const board_t* board) {
+    const int* k = board->kind_count;
+    const int heavy = k[WhitePawn12] + k[BlackPawn12] + k[WhiteRook12] + k[BlackRook12] +
+                      k[WhiteQueen12] + k[BlackQueen12];
+    if (heavy == 0) {
+        const int knights = k[WhiteKnight12] + k[BlackKnight12];
+        const int bishops = k[WhiteBishop12] + k[BlackBishop12];
+        if (knights + bishops <= 1) return true;
+        // Bishops only, every one on the same colour of square: no mate can ever be built.
+        constexpr std::uint64_t DarkSquares = 0xAA55AA55AA55AA55ULL;
+        const std::uint64_t all_bishops =
+            board->piece_bits[WhiteBishop12] | board->piece_bits[BlackBishop12];
+        if (knights == 0 &&
+            ((all_bishops & DarkSquares) == 0 || (all_bishops & ~DarkSquares) == 0)) {
+            return true;
+        }
+    }
+    return recog_draw(board);
+}
+
+void wdl_of_position(const board_t* board, int score, int wdl[3]) {
+    if (!value_is_mate(score) && wdl_known_draw(board)) {
+        wdl[0] = 0;
+        wdl[1] = 1000;
+        wdl[2] = 0;
+        return;
+    }
+    wdl_from_score(score, wdl_material(board), wdl);
+    const int me = board->side_to_move;
+    if (men_besides_king(board, me) == 0) {
+        wdl[1] += wdl[0];
+        wdl[0] = 0;
+    }
+    if (men_besides_king(board, 1 - me) == 0) {
+        wdl[1] += wdl[2];
+        wdl[2] = 0;
+    }
 }

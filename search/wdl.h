@@ -12,3 +12,13 @@ int wdl_material(const board_t* board);
 // 1000, the win share never falls and the loss share never rises as the score rises. A mate
 // score is a certain win or loss.
 void wdl_from_score(int score, int material, int wdl[3]);
+
+// True when no win is possible for either side: no sequence of moves can end in mate (bare kings,
+// a lone minor piece, bishops all on squares of one colour) or the drawn-ending recognisers know
+// the position for a draw.
+bool wdl_known_draw(const board_t* board);
+
+// The chances shown for a score of the position's side to move: the model's, except that a known
+// draw is a certain draw and a side left with its bare king can never win (its share goes to the
+// draw).
+void wdl_of_position(const board_t* board, int score, int wdl[3]);

@@ -5,14 +5,16 @@
 # build (build-asan). tests/run-all.sh runs this as part of the default test run. The checked
 # build searches several times slower: OSPREL_SLOW widens the tests' waits and time margins.
 sanitize:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DOSPREL_SANITIZE=ON -DOSPREL_TESTS=ON
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DOSPREL_SANITIZE=ON -DOSPREL_TESTS=ON \
+		$(COMPILER_ARG)
 	cmake --build build-asan -j$(JOBS)
 	OSPREL_SLOW=3 ctest --test-dir build-asan --output-on-failure -j$(JOBS) -LE 'oracle|match'
 
 # ThreadSanitizer: the engine searching with several threads, over the protocol (build-tsan).
 # tests/run-all.sh runs this as part of the default test run.
 tsan:
-	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DOSPREL_TSAN=ON -DOSPREL_TESTS=OFF
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DOSPREL_TSAN=ON -DOSPREL_TESTS=OFF \
+		$(COMPILER_ARG)
 	cmake --build build-tsan -j$(JOBS) --target osprel
 	OSPREL_BIN=$(CURDIR)/build-tsan/osprel OSPREL_SLOW=4 node --test tests/uci/threads.test.mjs
 
@@ -48,7 +50,7 @@ fuzz-long: fuzz-build
 # the release build (link-time and profile-guided optimisation, see the Makefile).
 static32:
 	$(RELEASE_BUILD) build-32 -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 \
-		-DOSPREL_STATIC=ON -DOSPREL_TESTS=OFF
+		-DOSPREL_STATIC=ON -DOSPREL_TESTS=OFF $(COMPILER_ARG)
 
 # The 32-bit executables pass the end-to-end tests, count perft as Stockfish does and find the
 # same mates, and search exactly as the 64-bit build does: the same bench node count (BUILD64

@@ -11,10 +11,10 @@ windows:
 		-DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
 
-# Under Wine: the executables import only system DLLs, the end-to-end protocol tests and the
-# cross-checks pass (perft against the reference counts and Stockfish among them), the bench
-# gives the Linux build's signature, and a short match against Stockfish ends without an
-# illegal move, crash or forfeit (tests/windows/run.sh).
+# Under Wine: the executables import only system DLLs, the end-to-end protocol tests pass, no
+# line is lost on a non-blocking output pipe, the cross-checks pass (perft against the reference
+# counts and Stockfish among them), the bench gives the Linux build's signature, and a short
+# match against Stockfish ends without an illegal move, crash or forfeit (tests/windows/run.sh).
 # BUILD64 holds the Linux osprel-tool whose bench node count the Windows one must equal.
 windows-test: windows
 	cd tests && npm ci --silent --no-audit --no-fund

@@ -23,8 +23,7 @@ for b in $builds; do
     plain) LTO=OFF PGO=OFF sh "$src/tools/release-build.sh" "$(dir_of $b)" -DOSPREL_TESTS=OFF ;;
     lto) LTO=ON PGO=OFF sh "$src/tools/release-build.sh" "$(dir_of $b)" -DOSPREL_TESTS=OFF ;;
     lto+pgo) LTO=ON PGO=ON sh "$src/tools/release-build.sh" "$(dir_of $b)" -DOSPREL_TESTS=OFF ;;
-    lto+pgo+native) LTO=ON PGO=ON sh "$src/tools/release-build.sh" "$(dir_of $b)" -DOSPREL_TESTS=OFF \
-        -DOSPREL_NATIVE=ON ;;
+    lto+pgo+native) NATIVE=ON LTO=ON PGO=ON sh "$src/tools/release-build.sh" "$(dir_of $b)" -DOSPREL_TESTS=OFF ;;
     esac >"$log" 2>&1 || { cat "$log"; exit 1; }
     grep -q "^pgo USE" "$(dir_of $b)/osprel-build.txt" || [ "$b" = plain ] || [ "$b" = lto ] ||
         echo "note: $b built without a profile (see $(dir_of $b)/osprel-build.txt)"

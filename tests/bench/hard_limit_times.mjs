@@ -1,5 +1,5 @@
 // Time from go to bestmove in the positions of tests/uci/hard_limit_positions.mjs, at
-// `go movetime 50` (hard limit 50 ms) and at `go wtime 1000 btime 1000` (hard limit 0: the
+// `go movetime 50` (hard limit 50 ms) and at `go wtime 40 btime 40` (hard limit 0: the
 // search should end at its first poll). Each search runs in a fresh engine with the book off.
 // Prints figures only. A search that has not answered after HARD_LIMIT_CAP_MS (60 s by
 // default) is killed and shown as ">cap".
@@ -11,7 +11,7 @@ const { POSITIONS } = await import('../uci/hard_limit_positions.mjs');
 const CAP_MS = Number(process.env.HARD_LIMIT_CAP_MS || 60000);
 const CLOCKS = [
   ['go movetime 50', 50],
-  ['go wtime 1000 btime 1000', 0],
+  ['go wtime 40 btime 40', 0],
 ];
 
 // { ms, nodes } of one search, or { ms: null } when it ran past the cap.
@@ -40,7 +40,7 @@ async function timeSearch(fen, go) {
 const cell = (r) => (r.ms === null ? `>${CAP_MS}`.padStart(9) : r.ms.toFixed(0).padStart(9)) +
   (r.nodes === null ? '' : String(r.nodes)).padStart(11);
 console.log('milliseconds from go to bestmove (and the nodes searched); hard limits 50 ms and 0 ms');
-console.log(`${'movetime 50'.padStart(20)}${'wtime 1000'.padStart(20)}  position`);
+console.log(`${'movetime 50'.padStart(20)}${'wtime 40'.padStart(20)}  position`);
 console.log(`${'ms'.padStart(9)}${'nodes'.padStart(11)}${'ms'.padStart(9)}${'nodes'.padStart(11)}`);
 const worst = CLOCKS.map(() => 0);
 for (const { name, fen } of POSITIONS) {
@@ -54,4 +54,4 @@ for (const { name, fen } of POSITIONS) {
 }
 const overrun = (ms) => (Number.isFinite(ms) ? `${ms.toFixed(0)} ms` : `over ${CAP_MS} ms`);
 console.log(`largest overrun of the hard limit: movetime 50 ${overrun(worst[0])}, ` +
-  `wtime 1000 ${overrun(worst[1])}`);
+  `wtime 40 ${overrun(worst[1])}`);

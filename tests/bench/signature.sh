@@ -1,7 +1,7 @@
 #!/bin/sh
 # The search's signature: at the default bench depth the node total is fixed. A change of search
 # behaviour changes it; update the number below in the same commit and say why.
-#   usage: signature.sh OSPREL_TOOL
+#   usage: signature.sh OSPREL_TOOL (or OSPREL: the engine runs the same bench)
 set -eu
 expected=15420132
 line=$("$1" bench | grep '^bench nodes')

@@ -28,12 +28,14 @@ export const OPENINGS = [
 const MAX_PLIES = 600;
 
 // The time limits our engine computes from a clock, for the time report: the move overhead off
-// the clock, then a soft target of the clock spread over 30 moves and a hard limit of half the
-// clock plus increments, or most of the increment when that is more and the clock holds it
-// (inside the one-second reserve, in proportion to what is left of it).
+// the clock, a reserve of 5% and a second (a tenth of the clock when that is less, but at least
+// 0.3 s), then a soft target of
+// the clock spread over 30 moves and a hard limit of half the clock plus increments, both within
+// the clock less 50 ms, or most of the increment when that is more and the clock holds it (below
+// one second, in proportion to what is left of it).
 export function timeLimits(timeMs, incMs, ponder = false, overheadMs = 0) {
   const clock = Math.max(0, timeMs - overheadMs) / 1000;
-  let time = Math.max(0, clock * 0.95 - 1.0);
+  const time = Math.max(0, clock * 0.95 - Math.min(1.0, Math.max(0.3, 0.1 * clock)));
   const inc = incMs > 0 ? incMs / 1000 : 0;
   const n = 30;
   const total = time + inc * (n - 1);
@@ -41,8 +43,10 @@ export function timeLimits(timeMs, incMs, ponder = false, overheadMs = 0) {
   if (ponder) alloc *= 1.25;
   const usable = Math.max(0, clock - 0.05);
   const kept = Math.min(1, usable / 1.0);
-  const soft = Math.max(Math.min(alloc, time), Math.min(0.75 * kept * inc, usable));
-  const hard = Math.max(Math.min(time, Math.max(Math.min(alloc, time), total * 0.5)), Math.min(kept * inc, usable));
+  const softRule = Math.min(alloc, time);
+  const hardRule = Math.min(time, Math.max(softRule, total * 0.5));
+  const soft = Math.max(Math.min(softRule, usable), Math.min(0.75 * kept * inc, usable));
+  const hard = Math.max(Math.min(hardRule, usable), Math.min(kept * inc, usable));
   return { soft, hard };
 }
 
@@ -279,8 +283,9 @@ export function parseTc(text) {
 // writes checked, and anything on its standard error counts too: a malformed line is a fault of
 // its own kind, though the game goes on. With faultDir, every game with a fault is written
 // there, its PGN and both engines' input and output with their times. first: the number of the
-// first game, for names and the openings, so that several calls make one long series.
-export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgnPath = null, log = () => {}, chess960 = false, random = Math.random, delayMs = 0, faultDir = null, first = 0 }) {
+// first game, for names and the openings, so that several calls make one long series. gate: an
+// async function awaited before each game starts.
+export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgnPath = null, log = () => {}, chess960 = false, random = Math.random, delayMs = 0, faultDir = null, first = 0, gate = null }) {
   const starts = [];
   if (chess960) {
     for (let i = 0; i < Math.ceil(games / 2); i++) starts.push(chess960Fen(Math.floor(random() * 960), random() < 0.5));
@@ -307,6 +312,9 @@ export async function runMatch({ test, opponent, games, tc, concurrency = 1, pgn
   if (faultDir) mkdirSync(faultDir, { recursive: true });
   const worker = async () => {
     while (next < games) {
+      // gate: resolves when the next game may start (a busy machine makes it wait).
+      if (gate) await gate();
+      if (next >= games) break;
       const index = next++;
       const round = first + index;
       const opening = chess960 ? [] : OPENINGS[Math.floor(round / 2) % OPENINGS.length];

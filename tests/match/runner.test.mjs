@@ -140,6 +140,10 @@ test('every line our engine writes is checked as a GUI would read it', async () 
     'info time 5 nodes 7 nps 1400 cpuload 1000',
     'info hashfull 1000',
     'info string anything at all, even pv',
+    // A position without a legal move: its result, and no move.
+    'info depth 0 score mate 0',
+    'info depth 0 score cp 0 wdl 0 1000 0',
+    'bestmove (none)',
   ];
   for (const line of good) assert.equal(checkLine(line, { multiPv: 2 }), null, line);
   const bad = [
@@ -150,6 +154,9 @@ test('every line our engine writes is checked as a GUI would read it', async () 
     ['info depth 3 pv', /pv without moves/],
     ['info depth x', /not a count/],
     ['info depth 0', /below 1/],
+    ['info depth 0 score cp 5', /below 1/],
+    ['info depth 0 score mate 0 wdl 0 0 999', /sum to 1000/],
+    ['bestmove (none) ponder e2e4', /not a move/],
     ['info multipv 3 depth 4 score cp 1 pv e2e4', /multipv 3 outside/],
     ['info depth 2 score cp', /cp N/],
     ['info depth 2 score mate 0 pv e2e4', /mate 0/],

@@ -73,11 +73,17 @@ export function checkLine(line, context = {}) {
     case 'readyok':
       return words.length === 1 ? null : `words after ${words[0]}`;
     case 'bestmove':
+      if (line === 'bestmove (none)') return null;  // no legal move: the game is over
       if (!MOVE.test(words[1] ?? '')) return `bestmove "${words[1] ?? ''}" is not a move`;
       if (words.length === 2) return null;
       if (words.length === 4 && words[2] === 'ponder' && MOVE.test(words[3])) return null;
       return 'bestmove followed by something other than "ponder MOVE"';
     case 'info':
+      // A position without a legal move: its result at depth 0 (mate 0: the mover is mated).
+      if (/^info depth 0 score (mate 0|cp 0)( wdl \d+ \d+ \d+)?$/.test(line)) {
+        const wdl = words.slice(7).map(Number);
+        return wdl.length === 0 || wdl[0] + wdl[1] + wdl[2] === 1000 ? null : 'wdl does not sum to 1000';
+      }
       return checkInfo(words, context);
     default:
       return `unknown line "${words[0]}"`;

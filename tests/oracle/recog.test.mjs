@@ -173,9 +173,8 @@ class Stockfish {
   }
 }
 
-const skip = existsSync(STOCKFISH) ? false : `${STOCKFISH} is not installed`;
-
-test('positions recognised as draws are draws for Stockfish', { skip }, async () => {
+test('positions recognised as draws are draws for Stockfish', async () => {
+  assert.ok(existsSync(STOCKFISH), `${STOCKFISH} is not installed (tests/run-all.sh installs it)`);
   const random = generator(SEED);
   const fens = [];
   for (let i = 0; i < Math.max(3000, CHECKS * 6); i++) fens.push(randomEnding(random, i % 3 === 2));

@@ -244,8 +244,8 @@ test('a held search that ends on its own owes its report to whichever of stop an
   for (const [fen, go, release, best] of [
     [ONE_MOVE, 'go ponder', 'stop', 'bestmove a8a7 ponder b1a1'],
     [ONE_MOVE, 'go infinite', 'ponderhit', 'bestmove a8a7 ponder b1a1'],
-    [MATED, 'go infinite', 'stop', 'bestmove a1a1'],
-    [MATED, 'go ponder wtime 1000 btime 1000', 'ponderhit', 'bestmove a1a1'],
+    [MATED, 'go infinite', 'stop', 'bestmove (none)'],
+    [MATED, 'go ponder wtime 1000 btime 1000', 'ponderhit', 'bestmove (none)'],
   ]) {
     const e = await engineAt(fen);
     try {

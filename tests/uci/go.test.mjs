@@ -46,26 +46,35 @@ const rows = [
   ['go depth 3 searchmoves a2a3', HANGING, { depth: 4, best: 'a2a3' }],
   ['go searchmoves a2a3 h2h3 depth 2', HANGING, { depth: 2 }],
   // Each word that takes a value takes exactly the next word: here the word "depth".
-  ['go btime depth depth 2', WHITE, { depth: 2 }],
-  ['go wtime depth depth 2', BLACK, { depth: 2 }],
-  ['go winc depth depth 2', WHITE, { depth: 2 }],
-  ['go binc depth depth 2', BLACK, { depth: 2 }],
+  ['go btime depth depth 2 wtime 600000', WHITE, { depth: 2 }],
+  ['go wtime depth depth 2 btime 600000', BLACK, { depth: 2 }],
+  ['go winc depth depth 2 wtime 600000', WHITE, { depth: 2 }],
+  ['go binc depth depth 2 btime 600000', BLACK, { depth: 2 }],
   ['go movestogo depth depth 2', WHITE, { depth: 2 }],
   ['go mate depth depth 2', WHITE, { depth: 2 }],
   ['go nodes depth depth 2', WHITE, { depth: 2 }],
-  // The engine reads its own clock: a clock under the reserve leaves time for one iteration.
-  ['go wtime 500 btime 600000 depth 6', WHITE, { depth: 1 }],
-  ['go wtime 600000 btime 500 depth 6', BLACK, { depth: 1 }],
-  ['go wtime 600000 btime 500 depth 3', WHITE, { depth: 3 }],
-  ['go wtime 500 btime 600000 depth 3', BLACK, { depth: 3 }],
+  // The engine reads its own clock: a clock of a few hundredths of a second leaves time for one
+  // iteration.
+  ['go wtime 40 btime 600000 depth 6', WHITE, { depth: 1 }],
+  ['go wtime 600000 btime 40 depth 6', BLACK, { depth: 1 }],
+  ['go wtime 600000 btime 40 depth 3', WHITE, { depth: 3 }],
+  ['go wtime 40 btime 600000 depth 3', BLACK, { depth: 3 }],
   ['go wtime 0 winc 600000 depth 6', WHITE, { depth: 1 }],  // an increment is no clock
-  ['go wtime 500 movestogo 1 depth 6', WHITE, { depth: 1 }],
-  ['go wtime -1 depth 2', WHITE, { depth: 2 }],           // a negative clock is no clock
+  ['go wtime 40 movestogo 1 depth 6', WHITE, { depth: 1 }],
   ['go wtime 99999999999 depth 2', WHITE, { depth: 2 }],
   ['go movetime 0 depth 6', WHITE, { depth: 1 }],
   ['go movetime abc depth 6', WHITE, { depth: 1 }],
-  ['go movetime -5 depth 2', WHITE, { depth: 2 }],
   ['go movetime 99999999999 depth 2', WHITE, { depth: 2 }],
+  // A timed line without a usable time for the side to move is an empty clock, said in an info
+  // string: only the opponent's clock, a negative clock or move time, only increments.
+  ['go btime 5000', WHITE, { depth: 1, noClock: true }],
+  ['go wtime 5000', BLACK, { depth: 1, noClock: true }],
+  ['go wtime -1 btime -1', WHITE, { depth: 1, noClock: true }],
+  ['go wtime -1 depth 2', WHITE, { depth: 1, noClock: true }],
+  ['go movetime -5', WHITE, { depth: 1, noClock: true }],
+  ['go movetime -5 depth 2', WHITE, { depth: 1, noClock: true }],
+  ['go winc 100 binc 100', BLACK, { depth: 1, noClock: true }],
+  ['go wtime -1 btime 40', BLACK, { depth: 1 }],  // black's own clock is there, if short
   // ponder and infinite hold the search, whatever limits come with them.
   ['go infinite', WHITE, { held: true }],
   ['go ponder', WHITE, { held: true }],
@@ -91,6 +100,10 @@ for (const [go, fen, want] of rows) {
       } else {
         lines = await searchLines(e, go, 30000);
       }
+      const notes = lines.filter((l) => l.startsWith('info string'));
+      lines = lines.filter((l) => !l.startsWith('info string'));
+      assert.deepEqual(notes, want.noClock
+        ? ['info string no time on the clock of the side to move: searching as with 0 ms left'] : []);
       const r = checkSearch(fen, lines);
       if (want.depth) {
         assert.equal(r.lastSummary.depth, want.depth, lines.join('\n'));
@@ -192,11 +205,11 @@ test('go searchmoves: only the legal moves listed are searched, shown and played
 });
 
 test('Move Overhead 500 with 2 s on the clock searches within the limits of a 1.5 s clock', async () => {
-  // 1.5 s: hard limit half of 1.5 * 0.95 - 1 = 0.425 s, all of it with one move to go.
+  // 1.5 s: hard limit half of 1.5 * 0.95 - 0.3 = 1.125 s, all of it with one move to go.
   const e = await engineAt(MIDDLEGAME);
   try {
     e.send('setoption name Move Overhead value 500');
-    for (const [go, hardMs] of [['go wtime 2000 btime 2000', 212.5], ['go wtime 2000 btime 2000 movestogo 1', 425]]) {
+    for (const [go, hardMs] of [['go wtime 2000 btime 2000', 562.5], ['go wtime 2000 btime 2000 movestogo 1', 1125]]) {
       const t0 = Date.now();
       const r = checkSearch(MIDDLEGAME, await searchLines(e, go, 10000));
       const wall = Date.now() - t0;
@@ -212,7 +225,7 @@ test('Move Overhead 500 with 2 s on the clock searches within the limits of a 1.
 });
 
 test('a low clock with a large increment spends most of the increment, within the clock', async () => {
-  // 1 s left, 2 s back with the move: the old rule gave 0 s (depth 1); now 0.95 s.
+  // 1 s left, 2 s back with the move: the clock rule gives 0.65 s, the increment rule 0.95 s.
   const e = await engineAt(MIDDLEGAME);
   try {
     const t0 = Date.now();

@@ -1,7 +1,7 @@
 // The hard time limit holds in every position: with a tiny clock the engine answers a legal move
 // within its hard limit plus one poll, even where a single iteration takes seconds or minutes.
-// `go wtime 1000` leaves 1 s x 0.95 - 1 s < 0 on the clock, so its hard limit is 0 and the search
-// must end at its first poll. The timings themselves are printed by
+// `go wtime 40` leaves less than the 50 ms safety margin on the clock, so its hard limit is 0 and
+// the search must end at its first poll. The timings themselves are printed by
 // tests/bench/hard_limit_times.mjs; here only the bound is checked, with slack for a busy machine.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -18,7 +18,7 @@ const SLACK_MS = 250;
 const CLOCKS = [
   ['go movetime 50', 50],
   ['go movetime 1', 1],
-  ['go wtime 1000 btime 1000', 0],
+  ['go wtime 40 btime 40', 0],
 ];
 
 test('every position of the table is legal by the rules library', () => {

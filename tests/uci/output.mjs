@@ -16,7 +16,9 @@ export const FORMATS = {
   currmove: new RegExp(`^info currmove (${MOVE}) currmovenumber (\\d+)$`),
   clock: /^info time (\d+) nodes (\d+) nps (\d+) cpuload (\d+)$/,
   hashfull: /^info hashfull (\d+)$/,
-  bestmove: new RegExp(`^bestmove (${MOVE})(?: ponder (${MOVE}))?$`),
+  // A position without a legal move: the game's result (mated or a draw), then "(none)".
+  gameOver: /^info depth 0 score (mate 0|cp 0)(?: wdl (\d+) (\d+) (\d+))?$/,
+  bestmove: new RegExp(`^bestmove (${MOVE}|\\(none\\))(?: ponder (${MOVE}))?$`),
 };
 
 // Classifies one line: { kind, m } with the regex match, or null for a line of no known format.
@@ -52,7 +54,11 @@ export function legalMoves(fen) {
 // Checks the lines of one search started in fen and returns what it found:
 // { depths, lastSummary, best, ponder, final, multipv, currmoves, clocks }.
 // multipv: the MultiPV value in force (the number of lines shown is at most the legal moves).
-export function checkSearch(fen, lines, { multipv = 1 } = {}) {
+// limited: a search under UCI_LimitStrength, whose report starts with the lines as they ended,
+// the best of the others first (multipv 2, 3, ...) and the played line last, as multipv 1; it
+// is returned as played: [{ index, depth, score, nodes, time, pv }] in the order printed.
+export function checkSearch(fen, lines, { multipv = 1, limited = false, anyBest = false } = {}) {
+  if (limited) return checkLimited(fen, lines, multipv);
   const legal = legalMoves(fen);
   const shownLines = Math.min(Math.max(1, Math.min(multipv, 10)), Math.max(1, legal.length));
   const text = () => lines.join('\n');
@@ -176,6 +182,9 @@ export function checkSearch(fen, lines, { multipv = 1 } = {}) {
         assert.ok(Number(m[1]) <= 1000, line);
         assert.equal(parsed[i - 1]?.kind, 'clock', `hashfull follows a clock line: ${line}`);
         break;
+      case 'gameOver':
+        result.gameOver = { score: m[1], wdl: m[2] ? [m[2], m[3], m[4]].map(Number) : null };
+        break;
       case 'bestmove':
         result.best = m[1];
         result.ponder = m[2] ?? null;
@@ -189,17 +198,23 @@ export function checkSearch(fen, lines, { multipv = 1 } = {}) {
   }
 
   if (legal.length === 0) {
-    assert.equal(result.best, 'a1a1', 'no legal move: bestmove a1a1');
+    assert.equal(result.best, '(none)', 'no legal move: bestmove (none)');
     assert.equal(result.ponder, null);
     assert.equal(result.multipv.length, 0, text());
     assert.equal(result.depths.length, 0, text());
+    // The one score line gives the result: mated, or a draw by stalemate.
+    assert.equal(parsed.filter((p) => p.kind === 'gameOver').length, 1, text());
+    assert.equal(result.gameOver.score, new Chess(fen).inCheck() ? 'mate 0' : 'cp 0', text());
     return result;
   }
+  assert.equal(result.gameOver, undefined, `a position with legal moves is no finished game\n${text()}`);
   assert.ok(legal.includes(result.best), `bestmove ${result.best} is legal in ${fen}`);
   if (result.ponder) play(new Chess(fen), [result.best, result.ponder], '(bestmove and ponder)');
   assert.ok(result.multipv.length > 0, `a search shows at least one line\n${text()}`);
   const lastBlock = result.multipv.at(-1).map((l) => classify(l).m[9].split(' '));
-  if (shownLines === 1) {
+  if (anyBest) {
+    // The caller checks the move.
+  } else if (shownLines === 1) {
     // The move reported is the first move of the line shown last; its second move is the
     // move to ponder on.
     const pv = lastBlock[0];
@@ -215,4 +230,38 @@ export function checkSearch(fen, lines, { multipv = 1 } = {}) {
 export async function searchLines(e, goLine, ms = 20000) {
   e.send(goLine);
   return e.readUntil(/^bestmove /, ms);
+}
+
+function checkLimited(fen, lines, multipv) {
+  const legal = legalMoves(fen);
+  const shownLines = Math.min(Math.max(1, Math.min(multipv, 10)), Math.max(1, legal.length));
+  const n = lines.length;
+  const first = legal.length === 0 ? n - 3 : n - 3 - shownLines;
+  const block = lines.slice(first, n - 3);
+  const result = checkSearch(fen, [...lines.slice(0, first), ...lines.slice(n - 3)],
+    { multipv, anyBest: true });
+  if (legal.length === 0) return result;
+  const text = () => lines.join('\n');
+  const played = block.map((l) => {
+    const m = classify(l).m;
+    const v = Number(m[5]);
+    const score = m[4] === 'mate' ? (v > 0 ? 100000 - v : -100000 - v) : v;  // mates beyond any cp
+    return { index: Number(m[1]), depth: Number(m[2]), score, time: Number(m[7]),
+      nodes: Number(m[8]), pv: m[9].split(' ') };
+  });
+  // The best of the other lines, then the played one: 2, 3, ..., 1.
+  assert.deepEqual(played.map((r) => r.index),
+    [...Array.from({ length: shownLines - 1 }, (_, i) => i + 2), 1], `the played lines\n${text()}`);
+  for (const r of played) {
+    play(new Chess(fen), r.pv, `(pv of the played lines)`);
+    assert.deepEqual([r.time, r.nodes], [result.final.time, result.final.nodes], text());
+  }
+  const others = played.slice(0, -1).map((r) => r.score);
+  assert.deepEqual(others, [...others].sort((a, b) => b - a), `the other lines best first\n${text()}`);
+  const mine = played.at(-1).pv;
+  assert.equal(result.best, mine[0], text());
+  assert.equal(result.ponder, mine.length >= 2 ? mine[1] : null, text());
+  assert.ok(!played.slice(0, -1).some((r) => r.pv[0] === mine[0]), text());
+  result.played = played;
+  return result;
 }

@@ -4,6 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Chess } from 'chess.js';
 import { Engine, OPTION_LINES } from './engine.mjs';
+import { checkSearch } from './output.mjs';
 
 const START = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 // White is mated (the fool's mate) and white is stalemated.
@@ -178,13 +179,14 @@ test('go movetime 1000 returns after about a second', async () => {
 });
 
 for (const [name, fen] of [['mated', MATED], ['stalemated', STALEMATE]]) {
-  test(`the ${name} side answers bestmove a1a1 without a ponder move`, async () => {
+  test(`the ${name} side answers bestmove (none) after the game's result`, async () => {
     const e = await engineAt(fen);
     try {
       e.send('go depth 5');
       const lines = await e.readUntil(/^bestmove /);
-      assert.equal(lines[lines.length - 1], 'bestmove a1a1');
-      assert.ok(!lines.some((l) => l.startsWith('info multipv')));
+      checkSearch(fen, lines);
+      assert.equal(lines[lines.length - 1], 'bestmove (none)');
+      assert.equal(lines[0], name === 'mated' ? 'info depth 0 score mate 0' : 'info depth 0 score cp 0');
       await finish(e);
     } finally {
       e.kill();
@@ -196,14 +198,15 @@ test('a ponder search that ends at once owes its bestmove until ponderhit', asyn
   const e = await engineAt(MATED);
   try {
     e.send('go ponder');
-    await e.expectSilence(500);
+    await e.expectLine('info depth 0 score mate 0');  // the result is known at once ...
+    await e.expectSilence(500);                       // ... but the report waits
     e.send('go depth 1');           // ignored while the report is owed
     e.send('position startpos');    // ignored too
     e.send('isready');
     await e.expectLine('readyok');
     e.send('ponderhit');
     const lines = await e.readUntil(/^bestmove /);
-    assert.equal(lines[lines.length - 1], 'bestmove a1a1');
+    assert.equal(lines[lines.length - 1], 'bestmove (none)');
     await finish(e);
   } finally {
     e.kill();

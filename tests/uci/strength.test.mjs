@@ -1,8 +1,10 @@
 // UCI_LimitStrength: a node budget per move and a seeded choice among four lines. The moves
-// depend on the position and the setting only, never on the machine's speed or the clock.
+// depend on the position and the setting only, never on the machine's speed, the clock, the
+// table's contents or the number of threads; only the lines MultiPV asks for are shown, the
+// played one last.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Chess } from 'chess.js';  // eslint-disable-line no-unused-vars (checkSearch replays with it)
+import { Chess } from 'chess.js';
 import { Engine } from './engine.mjs';
 import { checkSearch, searchLines } from './output.mjs';
 
@@ -28,7 +30,8 @@ async function play(elo, go) {
     for (const fen of POSITIONS) {
       e.send('ucinewgame');
       e.send(`position fen ${fen}`);
-      const r = checkSearch(fen, await searchLines(e, go), { multipv: 4 });
+      const r = checkSearch(fen, await searchLines(e, go), { limited: true });
+      // The best line's move: the first row of the last block printed while searching.
       const first = r.multipv.at(-1)[0].split(' pv ')[1].split(' ')[0];
       out.push({ best: r.best, nodes: r.final.nodes, first });
     }
@@ -58,11 +61,145 @@ test('at full setting with a node limit of its own, the smaller of the two limit
     e.send('setoption name UCI_LimitStrength value true');
     e.send('setoption name UCI_Elo value 2000');
     e.send(`position fen ${POSITIONS[0]}`);
-    const r = checkSearch(POSITIONS[0], await searchLines(e, 'go nodes 3000'), { multipv: 4 });
+    const r = checkSearch(POSITIONS[0], await searchLines(e, 'go nodes 3000'), { limited: true });
     assert.ok(r.final.nodes >= 3000 && r.final.nodes <= 3000 + 1024, `${r.final.nodes} nodes`);
     e.send('quit');
     assert.equal((await e.waitExit()).code, 0);
   } finally {
     e.kill();
+  }
+});
+
+async function limitedEngine(elo, options = []) {
+  const e = await Engine.start();
+  for (const o of ['OwnBook value false', 'UCI_LimitStrength value true', `UCI_Elo value ${elo}`, ...options]) {
+    e.send(`setoption name ${o}`);
+  }
+  return e;
+}
+
+async function finish(e) {
+  e.send('quit');
+  assert.equal((await e.waitExit()).code, 0);
+}
+
+test('only the lines MultiPV asks for are shown, and the played line comes last', async () => {
+  for (const multipv of [1, 3]) {
+    const e = await limitedEngine(1320, [`MultiPV value ${multipv}`]);
+    try {
+      let chosenOther = 0;
+      for (const fen of POSITIONS) {
+        e.send(`position fen ${fen}`);
+        const lines = await searchLines(e, 'go wtime 60000 btime 60000');
+        const r = checkSearch(fen, lines, { multipv, limited: true });
+        for (const block of r.multipv) assert.equal(block.length, multipv, block.join('\n'));
+        assert.equal(r.played.length, multipv);
+        // The last score line before the report is the played move's.
+        const last = lines.filter((l) => / score /.test(l)).at(-1);
+        assert.match(last, new RegExp(`^info multipv 1 .* pv ${r.best}\\b`));
+        if (r.multipv.at(-1)[0].split(' pv ')[1].split(' ')[0] !== r.best) chosenOther++;
+      }
+      // At the lowest setting some moves are not the best line's: those are the cases that count.
+      assert.ok(chosenOther > 0, `MultiPV ${multipv}: every move was the best line's`);
+      await finish(e);
+    } finally {
+      e.kill();
+    }
+  }
+});
+
+test('a pondered move is searched within the same node budget as any other', async () => {
+  for (const elo of [1320, 1700]) {
+    const e = await limitedEngine(elo, ['Ponder value true']);
+    try {
+      for (const fen of POSITIONS.slice(0, 3)) {
+        e.send(`position fen ${fen}`);
+        const plain = checkSearch(fen, await searchLines(e, 'go wtime 60000 btime 60000'), { limited: true });
+        e.send(`position fen ${fen}`);
+        e.send('go ponder wtime 60000 btime 60000');
+        // The budget is spent in a few milliseconds; the move then waits for ponderhit.
+        await new Promise((r) => setTimeout(r, 500));
+        assert.ok(!e.lines.some((l) => l.startsWith('bestmove')), 'the pondered move waits for ponderhit');
+        e.send('ponderhit');
+        const pondered = checkSearch(fen, await e.readUntil(/^bestmove /), { limited: true });
+        assert.deepEqual([pondered.best, pondered.final.nodes], [plain.best, plain.final.nodes], fen);
+        assert.equal(pondered.played.at(-1).nodes, plain.final.nodes);
+      }
+      await finish(e);
+    } finally {
+      e.kill();
+    }
+  }
+});
+
+// Positions from seeded random games (a dozen to thirty plies), away from the opening lines.
+function randomPositions(count, seed) {
+  let state = seed;
+  const next = () => {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    return state / 2147483648;
+  };
+  const out = [];
+  while (out.length < count) {
+    const chess = new Chess();
+    const plies = 12 + Math.floor(next() * 19);
+    for (let i = 0; i < plies && !chess.isGameOver(); i++) {
+      const moves = chess.moves();
+      chess.move(moves[Math.floor(next() * moves.length)]);
+    }
+    if (!chess.isGameOver()) out.push(chess.fen());
+  }
+  return out;
+}
+
+// The move and the node count of each position, in a fresh engine per position or all in one
+// engine whose table and caches are full of earlier searches (a full-strength search first, then
+// the positions in turn, then again in the opposite order).
+async function limitedMoves(elo, threads, fens, fresh) {
+  const ask = async (e, fen) => {
+    e.send(`position fen ${fen}`);
+    const r = checkSearch(fen, await searchLines(e, 'go wtime 60000 btime 60000'), { limited: true });
+    return `${r.best} ${r.final.nodes}`;
+  };
+  const options = [`Threads value ${threads}`];
+  if (fresh) {
+    const out = [];
+    for (const fen of fens) {
+      const e = await limitedEngine(elo, options);
+      try {
+        out.push(await ask(e, fen));
+        await finish(e);
+      } finally {
+        e.kill();
+      }
+    }
+    return out;
+  }
+  const e = await limitedEngine(elo, options);
+  try {
+    e.send('setoption name UCI_LimitStrength value false');
+    e.send(`position fen ${fens[0]}`);
+    await searchLines(e, 'go depth 9');
+    e.send('setoption name UCI_LimitStrength value true');
+    const out = [];
+    for (const fen of fens) out.push(await ask(e, fen));
+    const back = [];
+    for (const fen of [...fens].reverse()) back.push(await ask(e, fen));
+    assert.deepEqual(back.reverse(), out, 'the same engine, the same positions again');
+    await finish(e);
+    return out;
+  } finally {
+    e.kill();
+  }
+}
+
+test('the same position at the same setting gets the same move: any table, one or four threads', async () => {
+  const fens = randomPositions(25, 2026);
+  for (const elo of [1320, 1500, 1700, 2000]) {
+    const reference = await limitedMoves(elo, 1, fens, true);
+    for (const [threads, fresh] of [[1, false], [4, true], [4, false]]) {
+      assert.deepEqual(await limitedMoves(elo, threads, fens, fresh), reference,
+        `UCI_Elo ${elo}, Threads ${threads}, ${fresh ? 'fresh' : 'warm'} engine`);
+    }
   }
 });

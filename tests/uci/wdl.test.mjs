@@ -51,3 +51,27 @@ test('UCI_ShowWDL shows win, draw and loss permille that rise with the score', a
     e.kill();
   }
 });
+
+test('a position with no win in it shows a certain draw; a bare king never wins', async () => {
+  const e = await Engine.start();
+  try {
+    e.send('setoption name OwnBook value false');
+    e.send('setoption name UCI_ShowWDL value true');
+    for (const fen of [
+      '4k3/8/8/8/8/8/8/4K3 w - - 0 1',          // K v K
+      '4k3/8/8/8/8/8/2B5/4K3 w - - 0 1',        // K+B v K
+      '4k3/8/8/8/8/8/2N5/4K3 b - - 0 1',        // K+N v K
+      '4k3/8/2b5/8/8/8/2B5/4K3 w - - 0 1',      // K+B v K+B, both on light squares
+      '8/8/8/4k3/8/4P3/8/4K3 b - - 0 1',        // a king and pawn ending the lone king holds
+    ]) {
+      assert.match(await lastRow(e, fen, 'go depth 8'), / wdl 0 1000 0 /, fen);
+    }
+    // A lone king against king and pawns: its side never wins, to move or not.
+    const lone = await lastRow(e, '4k3/8/8/8/8/8/PP6/4K3 b - - 0 1', 'go depth 6');
+    assert.match(lone, / wdl 0 \d+ \d+ /, lone);
+    e.send('quit');
+    assert.equal((await e.waitExit()).code, 0);
+  } finally {
+    e.kill();
+  }
+});

@@ -14,13 +14,14 @@ const FEN = 'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 
 const START_KEY = 0x463b96181691fc9cn;
 
 // A book whose one move from the start, a2a3, no search would choose: playing it shows that the
-// book was opened. Its directory name holds a run of blanks and a tab.
+// book was opened. Its directory and file names hold runs of blanks (not tabs, which no Windows
+// file name may hold).
 function bookWithBlanks() {
   const buf = Buffer.alloc(16);
   buf.writeBigUInt64BE(START_KEY, 0);
   buf.writeUInt16BE((8 << 6) | 16, 8);  // a2 (8) to a3 (16)
   buf.writeUInt16BE(1, 10);
-  const dir = mkdtempSync(join(tmpdir(), 'osprel book  \tdir-'));
+  const dir = mkdtempSync(join(tmpdir(), 'osprel book   dir-'));
   const path = join(dir, 'my  book.bin');
   writeFileSync(path, buf);
   return path;

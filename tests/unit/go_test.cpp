@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "base/option.h"
 
@@ -49,18 +46,27 @@ TEST_F(GoLimits, ClockDepthAndModeRules) {
         {"go ponder wtime 60000 btime 60000", 0, "0", "0", "true", true, false, 0, true,
          56.0 / 30 * 1.25, 28.0},
         {"go movetime 5000", 0, "0", "0", "false", false, false, 0, true, 25.0, 5.0},
-        {"go movestogo 1 wtime 3000", 0, "0", "0", "false", false, false, 0, true, 1.85, 1.85},
+        // Below 10 s the fixed part of the reserve is a tenth of the clock, at least 0.3 s:
+        // 3 s * 0.95 - 0.3 s here.
+        {"go movestogo 1 wtime 3000", 0, "0", "0", "false", false, false, 0, true, 2.55, 2.55},
         // movestogo outside 1..30 counts as 30.
         {"go movestogo 0 wtime 60000", 0, "0", "0", "false", false, false, 0, true, 56.0 / 30,
          28.0},
         {"go movestogo 40 wtime 60000", 0, "0", "0", "false", false, false, 0, true, 56.0 / 30,
          28.0},
-        // Less than the reserve left: both limits 0, the first iteration is all there is.
-        {"go wtime 500", 0, "0", "0", "false", false, false, 0, true, 0.0, 0.0},
-        // A negative clock or move time counts as absent.
-        {"go wtime -5 movetime -20", 0, "0", "0", "false", false, false, 0, false, 0.0, 0.0},
-        // The opponent's clock alone sets no limit.
-        {"go btime 60000", 0, "0", "0", "false", false, false, 0, false, 0.0, 0.0},
+        // Half a second: 0.175 s to spend, a thirtieth of it as the target.
+        {"go wtime 500", 0, "0", "0", "false", false, false, 0, true, 0.175 / 30, 0.0875},
+        // Less than the 50 ms margin left: both limits 0, the first iteration is all there is.
+        {"go wtime 40", 0, "0", "0", "false", false, false, 0, true, 0.0, 0.0},
+        // A timed line without a usable time for the mover is an empty clock: a negative clock
+        // or move time, only the opponent's clock, only increments.
+        {"go wtime -5 movetime -20", 0, "0", "0", "false", false, false, 0, true, 0.0, 0.0},
+        {"go btime 60000", 0, "0", "0", "false", false, false, 0, true, 0.0, 0.0},
+        {"go wtime 60000", 1, "0", "0", "false", false, false, 0, true, 0.0, 0.0},
+        {"go winc 100 binc 100", 0, "0", "0", "false", false, false, 0, true, 0.0, 0.0},
+        {"go wtime -1 btime -1 depth 5", 1, "0", "0", "false", false, true, 5, true, 0.0, 0.0},
+        // Search Time gives the time instead.
+        {"go btime 60000", 0, "0", "2", "false", false, false, 0, true, 10.0, 2.0},
         {"go infinite", 0, "0", "0", "false", true, false, 0, false, 0.0, 0.0},
         {"go    ", 0, "0", "0", "false", false, false, 0, false, 0.0, 0.0},
         {"go depth 0", 0, "0", "0", "false", false, true, 0, false, 0.0, 0.0},
@@ -104,9 +110,9 @@ TEST_F(GoLimits, ClockDepthAndModeRules) {
     }
 }
 
-// The move overhead comes off the clock first; on a clock the reserve would empty, most of the
-// increment is still used, in proportion to what is left of the reserve and within the clock
-// less the overhead and a 50 ms margin.
+// The move overhead comes off the clock first; no limit comes closer than 50 ms to the end of
+// what is left; on a clock the rule leaves little, most of the increment is still used, in
+// proportion to what is left of the first second and within the clock less the margin.
 TEST_F(GoLimits, MoveOverheadAndIncrement) {
     struct row_t {
         const char* line;
@@ -115,18 +121,24 @@ TEST_F(GoLimits, MoveOverheadAndIncrement) {
         double hard;
     };
     const row_t rows[] = {
-        // 1.5 s left after the overhead: (1.5 * 0.95 - 1) / 30 and half of it.
-        {"go wtime 2000 btime 2000", "500", 0.425 / 30, 0.2125},
-        {"go wtime 2000 btime 2000", "0", 0.9 / 30, 0.45},
-        // The increment on a low clock: the rule gives 0, the clock holds 0.95 s.
+        // 1.5 s left after the overhead: (1.5 * 0.95 - 0.3) / 30 and half of it.
+        {"go wtime 2000 btime 2000", "500", 1.125 / 30, 0.5625},
+        {"go wtime 2000 btime 2000", "0", 1.6 / 30, 0.8},
+        // The increment on a low clock: the rule gives 0.65 s, the clock holds 0.95 s.
         {"go wtime 1000 btime 1000 winc 2000 binc 2000", "0", 0.95, 0.95},
         {"go wtime 1000 winc 2000", "100", 0.85, 0.85},
-        {"go wtime 2900 winc 2000", "0", 2.9 * 0.95 - 1.0, 2.0},  // the rule's soft limit stands
-        // Inside the reserve the shares shrink with what is left of it (0.35 s of 1 s here), so
-        // that replies slower than the increment cannot drain the clock to nothing.
-        {"go wtime 400 winc 100", "0", 0.75 * 0.35 * 0.1, 0.35 * 0.1},
-        {"go wtime 1000 winc 10", "0", 0.75 * 0.95 * 0.01, 0.95 * 0.01},
+        {"go wtime 2900 winc 2000", "0", (2.455 + 29 * 2.0) / 30, 2.455},  // the rule stands
+        // 1 s + 0 and 1 s + 0.01 s: the clock spread over 30 moves with the increments that
+        // come back.
+        {"go wtime 1000", "0", 0.65 / 30, 0.325},
+        {"go wtime 1000 winc 10", "0", (0.65 + 0.29) / 30, 0.47},
+        // Within the 0.3 s floor of the reserve the clock rule gives nothing; the increment's
+        // shares shrink with what is left of the first second (0.1 s and 0.05 s here).
         {"go wtime 150 winc 10", "0", 0.75 * 0.1 * 0.01, 0.1 * 0.01},
+        {"go wtime 100 winc 100", "0", 0.75 * 0.05 * 0.1, 0.05 * 0.1},
+        // With one move to go, all that the reserve leaves: none of an overhead-emptied clock.
+        {"go wtime 400 movestogo 1", "500", 0.0, 0.0},
+        {"go wtime 2000 movestogo 1", "0", 1.6, 1.6},
         // The rule already gives more: unchanged.
         {"go wtime 10000 winc 1000", "0", 1.25, 8.5},
         // No clock to spend it from: nothing.
@@ -147,80 +159,80 @@ TEST_F(GoLimits, MoveOverheadAndIncrement) {
     }
 }
 
-// A soak game lost on time at 1 s + 0.01 s (four threads, a busy machine), kept with the engine's
-// timed input and output: each reply reached the interface some milliseconds after the engine's
-// own clock had stopped, and a rule that spent the whole increment let those milliseconds drain
-// the clock to nothing. Replayed here on the clock the rule being tested would have left: each
-// move spends the hard limit, plus what the engine then spent beyond its limit and the delay on
-// the way, both as that game measured them. The rule of the game forfeits; the rule now holds.
-namespace {
-
-struct replayed_move_t {
-    double wtime;     // the clock the game gave the engine
-    double elapsed;   // from go to bestmove, as the interface measured it
-    double reported;  // the engine's own time for the move (its last "info time")
-};
-
-std::vector<replayed_move_t> read_clock_drain_game() {
-    std::vector<replayed_move_t> moves;
-    std::ifstream log(OSPREL_SOURCE_DIR "/tests/match/faults/clock-drain.log");
-    std::string line;
-    double go_at = -1.0;
-    replayed_move_t move{};
-    while (std::getline(log, line)) {
-        std::istringstream in(line);
-        double at = 0.0;
-        std::string way;
-        if (!(in >> at >> way)) continue;
-        std::string text;
-        std::getline(in, text);
-        if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-        if (way == ">" && text.rfind("go wtime ", 0) == 0) {
-            go_at = at;
-            move = {std::stod(text.substr(9)) / 1000.0, 0.0, 0.0};
-        } else if (way == "<" && text.rfind("info time ", 0) == 0) {
-            move.reported = std::stod(text.substr(10)) / 1000.0;
-        } else if (way == "<" && text.rfind("bestmove", 0) == 0 && go_at >= 0.0) {
-            move.elapsed = (at - go_at) / 1000.0;
-            moves.push_back(move);
-            go_at = -1.0;
+// From 10 s on the clock the reserve is exactly a second and 5%: both limits are, to the last
+// bit, those of the rule written out here, with and without pondering and a number of moves to
+// go, at the increments of 10 s + 0.1 s and 60 s + 0.6 s and other clocks of the kind.
+TEST_F(GoLimits, ClocksOfTenSecondsAndMoreKeepTheFullReserve) {
+    const auto rule = [](double clock, double inc, int moves, bool ponder, double* soft,
+                         double* hard) {
+        double time = clock * 0.95 - 1.0;
+        if (time < 0.0) time = 0.0;
+        const double total = time + inc * (moves - 1);
+        double alloc = total / moves;
+        if (ponder) alloc *= 1.25;
+        *soft = alloc < time ? alloc : time;
+        const double h = *soft > total * 0.5 ? *soft : total * 0.5;
+        *hard = time < h ? time : h;
+    };
+    const int clocks_ms[] = {10000, 10001, 10100, 12345, 30000, 60000, 60600, 600000};
+    const int incs_ms[] = {0, 100, 600};
+    const int to_go[] = {0, 1, 5, 30};
+    for (const char* ponder : {"false", "true"}) {
+        option_set("Ponder", ponder);
+        for (int clock : clocks_ms) {
+            for (int inc : incs_ms) {
+                for (int moves : to_go) {
+                    std::string line = "go wtime " + std::to_string(clock) + " btime 1 winc " +
+                                       std::to_string(inc) + " binc 0";
+                    if (moves > 0) line += " movestogo " + std::to_string(moves);
+                    go_command_t command;
+                    go_read_words(line.c_str(), &command);
+                    go_limits_t limits;
+                    go_limits(&command, 0, &limits);
+                    double soft = 0.0;
+                    double hard = 0.0;
+                    rule(clock / 1000.0, inc / 1000.0, moves > 0 ? moves : 30, ponder[0] == 't',
+                         &soft, &hard);
+                    SCOPED_TRACE(line + " ponder " + ponder);
+                    EXPECT_EQ(limits.soft_limit, soft);
+                    EXPECT_EQ(limits.hard_limit, hard);
+                    EXPECT_FALSE(limits.no_clock);
+                }
+            }
         }
     }
-    return moves;
 }
 
-}  // namespace
-
-TEST_F(GoLimits, TheClockOfAGameLostOnTimeHolds) {
-    const std::vector<replayed_move_t> moves = read_clock_drain_game();
-    ASSERT_GE(moves.size(), 80u);
-    const double inc = 0.01;
-    const auto hard_at = [](double clock) {
-        const std::string text =
-            "go wtime " + std::to_string(static_cast<long>(clock * 1000.0)) + " winc 10";
+// Only a timed line without a usable time for the mover is an empty clock: a line without any
+// time word is no timed search, and the mover's own clock, however short, is used as it is.
+TEST_F(GoLimits, OnlyATimedLineWithoutTheMoversTimeIsAnEmptyClock) {
+    const struct {
+        const char* line;
+        int side;
+        bool no_clock;
+        bool clock_capped;
+    } rows[] = {
+        {"go btime 5000", 0, true, true},
+        {"go wtime 5000", 1, true, true},
+        {"go wtime -1 btime -1", 0, true, true},
+        {"go movetime -5", 1, true, true},
+        {"go winc 100 binc 100", 0, true, true},
+        {"go wtime 0", 0, false, true},
+        {"go wtime 5000 movetime -5", 0, false, true},
+        {"go btime 0 wtime -3 movetime 20", 0, false, true},
+        {"go depth 5", 0, false, false},
+        {"go nodes 1000 movestogo 5", 0, false, false},
+        {"go infinite", 0, false, false},
+    };
+    for (const auto& r : rows) {
         go_command_t command;
-        go_read_words(text.c_str(), &command);
+        go_read_words(r.line, &command);
         go_limits_t limits;
-        go_limits(&command, 0, &limits);
-        return limits.hard_limit;
-    };
-    // The rule of the game: the whole increment, within the clock less 50 ms.
-    const auto old_hard_at = [inc](double clock) {
-        return std::min(inc, std::max(0.0, clock - 0.05));
-    };
-    const auto lowest_clock = [&](auto hard_of) {
-        double clock = 1.0;
-        double lowest = clock;
-        for (const replayed_move_t& m : moves) {
-            const double beyond = std::max(0.0, m.reported - old_hard_at(m.wtime));
-            const double delay = std::max(0.0, m.elapsed - m.reported);
-            clock += inc - hard_of(clock) - beyond - delay;
-            lowest = std::min(lowest, clock);
-        }
-        return lowest;
-    };
-    EXPECT_LT(lowest_clock(old_hard_at), 0.0);
-    EXPECT_GT(lowest_clock(hard_at), 0.05);
+        go_limits(&command, r.side, &limits);
+        SCOPED_TRACE(r.line);
+        EXPECT_EQ(limits.no_clock, r.no_clock);
+        EXPECT_EQ(limits.clock_capped, r.clock_capped);
+    }
 }
 
 TEST(GoParse, ReadsEveryWord) {

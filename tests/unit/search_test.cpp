@@ -160,10 +160,18 @@ TEST_F(SearchTest, ASingleLegalMoveIsSearchedToDepthFourOnly) {
 }
 
 TEST_F(SearchTest, NoLegalMoveMeansNoSearchAndNoMove) {
-    for (const char* fen :
-         {"3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+    // Only the game's result is printed: mated, or a draw by stalemate.
+    const struct {
+        const char* fen;
+        const char* result;
+    } rows[] = {
+        {"3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "info depth 0 score mate 0"},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},
+    };
+    for (const auto& row : rows) {
+        const char* fen = row.fen;
         const std::vector<std::string> lines = search_fen(fen, 3);
-        EXPECT_TRUE(lines.empty()) << fen;
+        EXPECT_EQ(lines, std::vector<std::string>{row.result}) << fen;
         EXPECT_EQ(search_main_thread()->best[0].line_move, NoMove);
         EXPECT_EQ(search_main_thread()->best[0].line_pv[0], NoMove);
     }
@@ -307,6 +315,7 @@ TEST_F(SearchTest, TheReportKeepsLinesInDescendingScoreOrder) {
     // stays last; an equal score keeps the earlier row first.
     search_clear();
     SearchInput.last_line = 2;
+    SearchInput.shown_lines = 3;
     search_main_thread()->sel_depth = 7;
     struct {
         int line;

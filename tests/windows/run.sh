@@ -3,10 +3,11 @@
 #   1. osprel.exe and osprel-tool.exe import system DLLs only (nothing to ship beside them);
 #   2. the end-to-end protocol tests pass against osprel.exe (the one that needs a POSIX system
 #      skips itself when OSPREL_WINE is set);
-#   3. osprel-tool.exe bench gives the signature, the same node count as the Linux build;
-#   4. the cross-checks pass: perft against the reference counts of tests/oracle/perft.epd (up
+#   3. osprel.exe loses no line on a non-blocking output pipe (nowait_pipe.exe);
+#   4. osprel-tool.exe bench gives the signature, the same node count as the Linux build;
+#   5. the cross-checks pass: perft against the reference counts of tests/oracle/perft.epd (up
 #      to the node budget) and against Stockfish, FENs, mates, books, drawn endings;
-#   5. a short match against Stockfish ends without an illegal move, a crash or a forfeit.
+#   6. a short match against Stockfish ends without an illegal move, a crash or a forfeit.
 #   usage: run.sh WINDOWS_BUILD LINUX_OSPREL_TOOL
 # WINDOWS_MATCH_GAMES, WINDOWS_MATCH_TC and WINDOWS_MATCH_OPPONENTS change the match (8 games at
 # 10 s + 0.1 s against Stockfish at UCI_Elo 2000).
@@ -78,6 +79,9 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 cd "$root"
 echo "== end-to-end protocol tests against osprel.exe"
 OSPREL_BIN=$engine OSPREL_WINE=1 OSPREL_SLOW=3 node --test --test-concurrency=2 tests/uci/*.test.mjs
+
+echo "== a non-blocking output pipe"
+(cd "$build" && "$here/wine-exec.sh" nowait_pipe.exe osprel.exe)
 
 echo "== bench signature"
 sh tests/bench/signature.sh "$tool"
