@@ -61,6 +61,14 @@ std::int64_t nodes_of_all_threads() {
 
 }  // namespace
 
+std::int64_t search_tb_hits() {
+    std::int64_t hits = search_main_thread()->tb_hits.load(std::memory_order_relaxed);
+    for (int id = 1; id <= SearchActiveHelpers; id++) {
+        hits += thread_record(id)->tb_hits.load(std::memory_order_relaxed);
+    }
+    return hits;
+}
+
 void search_update_current() {
     search_info_t& info = SearchInfo;
     info.node_count = nodes_of_all_threads();
@@ -145,6 +153,12 @@ void search_update_best(search_thread_t* thread) {
     row.shown_depth = best.line_depth;
     row.shown_seldepth = thread->sel_depth;
     row.shown_score = best.line_score;
+    // A single line from a root the tables rank shows the tables' verdict, unless the search
+    // has found a mate.
+    if (SearchInfo.tb_root_score != ScoreNone && SearchInput.last_line == 0 &&
+        !value_is_mate(best.line_score)) {
+        row.shown_score = SearchInfo.tb_root_score;
+    }
     row.shown_time_ms = SearchInfo.elapsed * 1000.0;
     row.shown_nodes = SearchInfo.node_count;
     if (!pv_to_string(best.line_pv, row.shown_pv, sizeof row.shown_pv)) row.shown_pv[0] = '\0';

@@ -83,6 +83,11 @@ struct search_settings_t {
     int qs_check_plies;  // quiescence plies that try quiet checks
     int threads;         // search threads, the main one included
     bool show_wdl;       // the info lines carry win, draw and loss chances
+    // Tablebase probes inside the tree: up to this many men (0: none), the largest size only
+    // from tb_probe_depth on; with tb_rule50 cursed wins and blessed losses score as draws.
+    int tb_cardinality;
+    int tb_probe_depth;
+    bool tb_rule50;
 };
 
 // The main thread's own bookkeeping: the abort machinery, the poll and the clock.
@@ -98,6 +103,9 @@ struct search_info_t {
     double elapsed;           // wall-clock seconds since the start, as of the last update
     double nodes_per_second;  // 0 during the first second
     double cpu_load;          // 0..1
+    // For a root the tables rank, the score shown for its single line (the tables' verdict
+    // unless the search finds a mate); ScoreNone for any other root.
+    int tb_root_score;
 };
 
 // One reported multipv line, kept in descending score order.
@@ -143,6 +151,8 @@ bool height_is_ok(int height);  // 0 <= height < 256
 
 // Refreshes the node total, elapsed, nodes_per_second and cpu_load.
 void search_update_current();
+// Tablebase probes of all threads in the current search.
+std::int64_t search_tb_hits();
 // Counts a node of the tree search for its thread; true when the thread's poll is due.
 inline bool search_count_node(search_thread_t* thread) {
     thread->nodes.store(thread->nodes.load(std::memory_order_relaxed) + 1,
