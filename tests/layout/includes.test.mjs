@@ -9,7 +9,7 @@ import { join, dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = process.env.OSPREL_SOURCE ?? resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const Floors = ['base', 'board', 'movegen', 'eval', 'search', 'book', 'engine', 'tools'];
+const Floors = ['base', 'board', 'movegen', 'eval', 'tb', 'search', 'book', 'engine', 'tools'];
 
 // file -> the project headers it includes
 function readTree() {
