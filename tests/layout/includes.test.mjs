@@ -64,6 +64,15 @@ function cycles(graph) {
 
 const files = readTree();
 
+test('every folder of engine code has its floor', () => {
+  const unplaced = readdirSync(root, { withFileTypes: true })
+    .filter((d) => d.isDirectory() && !/^(tests|cmake|build.*|node_modules|\..*)$/.test(d.name))
+    .filter((d) => readdirSync(join(root, d.name)).some((n) => /\.(h|cpp)$/.test(n)))
+    .map((d) => d.name)
+    .filter((name) => !Floors.includes(name));
+  assert.deepEqual(unplaced, []);
+});
+
 test('no file includes one from a higher floor', () => {
   const upward = [];
   for (const [path, { includes }] of files) {
