@@ -175,8 +175,8 @@ void search_update_best(search_thread_t* thread) {
     for (int i = line; i > slot; i--) ReportLines[i] = ReportLines[i - 1];
     ReportLines[slot] = row;
 
-    // At depth 1 the lines are printed once every line has a result; later every new best line
-    // reprints them all, lines not yet re-searched showing their previous result.
+    // At depth 1 the lines are reported once every line has a result; later every new best line
+    // reports them all again, lines not yet re-searched showing their previous result.
     // Rows above the slot are unchanged: from depth 2 on, when all the rows shown are (limited
     // strength searches more lines than it shows), nothing is reported.
     const int last_line = SearchInput.last_line;
