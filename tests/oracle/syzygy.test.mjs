@@ -204,11 +204,9 @@ class Stockfish {
   }
 }
 
-const skip = !existsSync(STOCKFISH)
-  ? `${STOCKFISH} is not installed`
-  : !existsSync(TABLES)
-    ? `no tables at ${TABLES}`
-    : false;
+// The tables are data kept beside the tree, which not every machine has; Stockfish is installed
+// by tests/run-all.sh, so its absence is a failure, not a reason to skip.
+const skip = !existsSync(TABLES) ? `no tables at ${TABLES}` : false;
 
 const endings = skip ? [] : readdirSync(TABLES).filter((f) => f.endsWith('.rtbw')).map((f) => f.slice(0, -5));
 
@@ -232,6 +230,7 @@ function samples() {
 }
 
 test('win, draw and loss agree with Stockfish on random positions of every ending', { skip, timeout: 600000 }, async () => {
+  assert.ok(existsSync(STOCKFISH), `${STOCKFISH} is not installed (tests/run-all.sh installs it)`);
   const list = samples();
   const answers = probe(list.map((p) => p.fen));
   const dir = mkdtempSync(join(tmpdir(), 'osprel-wdl-'));
