@@ -22,7 +22,7 @@ EXE ?=
 
 .PHONY: build run static test clean bench-eval bench-search bench-perft bench-threads \
 	bench-build bench-startup bench-hard-limit perft-full match match960 strength soak \
-	clock-gauntlet
+	clock-gauntlet syzygy-oracle syzygy-playout syzygy-gauntlet
 
 build:
 	@case "$(TESTS)" in ON|OFF|on|off) ;; *) echo "TESTS=$(TESTS): use TESTS=ON or TESTS=OFF" >&2; exit 2;; esac
@@ -171,6 +171,40 @@ soak: build
 	cd tests && npm ci --silent --no-audit --no-fund
 	node tests/match/soak.mjs --engine ./$(BUILD)/osprel --scale $(SOAK_SCALE) --budget $(SOAK_CORES) \
 	    --out $(BUILD)/soak
+
+# Endgame tablebases (SYZYGY_DIR: the three- and four-man Syzygy files). syzygy-oracle: the prober
+# against Stockfish on SYZYGY_PER_TABLE random positions of every ending (win, draw and loss) and
+# the distances checked against the successors'. syzygy-playout: won and drawn four-man starts
+# against Stockfish with the tables, at 0.1 s a move and at 10 s + 0.1 s, with and without the
+# engine's tables; every won start must be converted and no drawn one lost. syzygy-gauntlet:
+# SYZYGY_GAMES games from five- to seven-man starts at 10 s + 0.1 s against SYZYGY_OPPONENTS,
+# with and without tables, each with its Elo estimate, and the difference with its margin.
+SYZYGY_DIR ?= $(abspath ../shared/data/syzygy)
+SYZYGY_PER_TABLE ?= 400
+SYZYGY_GAMES ?= 60
+SYZYGY_OPPONENTS ?= stockfish@2100
+SYZYGY_CONCURRENCY ?= 3
+syzygy-oracle:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS) --target osprel-tool
+	cd tests && npm ci --silent --no-audit --no-fund
+	SYZYGY_DIR=$(SYZYGY_DIR) SYZYGY_PER_TABLE=$(SYZYGY_PER_TABLE) OSPREL_TOOL=./build/osprel-tool \
+	    node --test tests/oracle/syzygy.test.mjs
+syzygy-playout:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS) --target osprel osprel-tool
+	cd tests && npm ci --silent --no-audit --no-fund
+	status=0; for tc in 0.1 10+0.1; do for tables in $(SYZYGY_DIR) none; do \
+	    node tests/match/tablebase.mjs playout --engine ./build/osprel --syzygy $(SYZYGY_DIR) \
+	        --tables $$tables --tc $$tc --concurrency $(SYZYGY_CONCURRENCY) \
+	        || { [ $$tables = none ] || status=1; }; \
+	done; done; exit $$status
+syzygy-gauntlet:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j$(JOBS) --target osprel osprel-tool
+	cd tests && npm ci --silent --no-audit --no-fund
+	node tests/match/tablebase.mjs gauntlet --engine ./build/osprel --syzygy $(SYZYGY_DIR) \
+	    --games $(SYZYGY_GAMES) --opponents $(SYZYGY_OPPONENTS) --concurrency $(SYZYGY_CONCURRENCY)
 
 # The sanitizer, fuzzing and 32-bit static builds.
 include tests/checked.mk

@@ -48,6 +48,10 @@ enum option_id_t : int {
     OptShowWdl,
     OptLimitStrength,
     OptElo,
+    OptSyzygyPath,
+    OptSyzygyProbeDepth,
+    OptSyzygy50MoveRule,
+    OptSyzygyProbeLimit,
     OptCount
 };
 
@@ -134,6 +138,13 @@ inline constexpr option_row_t OptionTable[OptCount] = {
     option_row::check(OptShowWdl, "UCI_ShowWDL", false),
     option_row::check(OptLimitStrength, "UCI_LimitStrength", false),
     option_row::spin(OptElo, "UCI_Elo", 1500, 1320, 2000),
+    // Endgame tablebases: the directories of the Syzygy files (none by default), the depth from
+    // which the search probes the largest endings, whether the fifty-move rule spoils slow wins,
+    // and the most men probed (0: none).
+    option_row::string(OptSyzygyPath, "SyzygyPath", "<empty>"),
+    option_row::spin(OptSyzygyProbeDepth, "SyzygyProbeDepth", 1, 1, 100),
+    option_row::check(OptSyzygy50MoveRule, "Syzygy50MoveRule", true),
+    option_row::spin(OptSyzygyProbeLimit, "SyzygyProbeLimit", 7, 0, 7),
 };
 
 namespace option_row {

@@ -415,6 +415,34 @@ void my_streams_binary() {
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
+const unsigned char* my_file_map(const char* path, std::size_t* size) {
+    *size = 0;
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    LARGE_INTEGER length;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &length) ||
+        length.QuadPart <= 0 ||
+        static_cast<unsigned long long>(length.QuadPart) > static_cast<std::size_t>(-1)) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    HANDLE mapping = CreateFileMappingA(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    CloseHandle(handle);
+    if (mapping == nullptr) return nullptr;
+    // The view keeps the mapping alive once its handle is closed.
+    void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    CloseHandle(mapping);
+    if (view == nullptr) return nullptr;
+    *size = static_cast<std::size_t>(length.QuadPart);
+    return static_cast<const unsigned char*>(view);
+}
+
+void my_file_unmap(const unsigned char* data, std::size_t size) {
+    (void)size;
+    if (data != nullptr) UnmapViewOfFile(data);
+}
+
 #else  // POSIX
 
 std::FILE* my_file_open_regular(const char* path) {
@@ -511,5 +539,28 @@ void my_streams_binary() {
 
 bool my_file_replace(const char* from, const char* to) {
     return std::rename(from, to) == 0;
+}
+
+const unsigned char* my_file_map(const char* path, std::size_t* size) {
+    *size = 0;
+    // O_NONBLOCK: a FIFO under a table's name must not hold the open; it is refused below.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        static_cast<unsigned long long>(info.st_size) > static_cast<std::size_t>(-1)) {
+        close(fd);
+        return nullptr;
+    }
+    const std::size_t length = static_cast<std::size_t>(info.st_size);
+    void* data = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (data == MAP_FAILED) return nullptr;
+    *size = length;
+    return static_cast<const unsigned char*>(data);
+}
+
+void my_file_unmap(const unsigned char* data, std::size_t size) {
+    if (data != nullptr) munmap(const_cast<unsigned char*>(data), size);
 }
 #endif

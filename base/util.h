@@ -63,6 +63,12 @@ bool my_file_read_line(std::FILE* file, char* buffer, int size);
 // would hold a plain open for good.
 std::FILE* my_file_open_regular(const char* path);
 
+// Maps a whole regular file into memory, read-only, and sets *size to its length; nullptr (and
+// *size 0) when it cannot be opened or mapped, is empty or is not a regular file. The map stays
+// valid after the file is renamed or deleted, until my_file_unmap.
+const unsigned char* my_file_map(const char* path, std::size_t* size);
+void my_file_unmap(const unsigned char* data, std::size_t size);
+
 // Renames a file, replacing the target if it exists (as rename does on POSIX systems and does
 // not on Windows). False, with errno set, when it fails.
 bool my_file_replace(const char* from, const char* to);

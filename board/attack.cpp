@@ -177,7 +177,7 @@ void attack_init() {
             for (int* ray = ZoneRays[kind][d]; *ray != 0; ray++) {
                 const int step = DeltaIncLine[*ray + DeltaOffset];
                 int offset = step;
-                while (zone_distance(d - DeltaOffset - offset) > 2) offset += step;
+                while (attack_zone_distance(d - DeltaOffset - offset) > 2) offset += step;
                 *ray = offset;
             }
         }

@@ -152,7 +152,7 @@ extern int ZoneRays[4][256][ZoneRowSize];
 // King distance from a delta, safe for any pair of squares: a margin square can lie eight files
 // or ranks from a king, where the table has no entry (or -1); its true distance is then at least
 // 8.
-inline int zone_distance(int delta) {
+inline int attack_zone_distance(int delta) {
     if (delta < -DeltaOffset || delta > DeltaOffset) return 8;
     const int d = Distance[delta + DeltaOffset];
     return d < 0 ? 8 : d;

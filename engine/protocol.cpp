@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/io.h"
 #include "base/option.h"
@@ -25,6 +27,7 @@
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/trans.h"
+#include "tb/tb_file.h"
 
 namespace {
 
@@ -66,8 +69,16 @@ void on_threads_option() {
     thread_pool_resize(option_spin(OptThreads));
 }
 
+// Setting the table path loads the tables at once and says what was found and refused.
+void on_syzygy_path_option() {
+    std::vector<std::string> report;
+    tb_load(option_text(OptSyzygyPath), &report);
+    for (const std::string& line : report) send("info string %s", line.c_str());
+}
+
 void register_option_actions() {
     option_on_change(OptHash, on_hash_option);
+    option_on_change(OptSyzygyPath, on_syzygy_path_option);
     option_on_change(OptThreads, on_threads_option);
     for (option_id_t id : EvalOptions) option_on_change(id, on_eval_option);
 }

@@ -8,16 +8,28 @@
 #include "search/report.h"
 #include "search/search.h"
 #include "search/wdl.h"
+#include "tb/tb_file.h"
 
 namespace {
+
+// With tables loaded, the lines with node counts also give the tablebase probes of all threads;
+// without, they read as they always have.
+const char* tb_hits_text(char* buffer, std::size_t size) {
+    buffer[0] = '\0';
+    if (tb_max_men() > 0) {
+        std::snprintf(buffer, size, " tbhits %lld", static_cast<long long>(search_tb_hits()));
+    }
+    return buffer;
+}
 
 void print_iteration_start(int depth) {
     send("info depth %d", depth);
 }
 
 void print_iteration_end(int depth, int sel_depth, double time_ms, std::int64_t nodes, double nps) {
-    send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, sel_depth, time_ms,
-         static_cast<long long>(nodes), nps);
+    char hits[40];
+    send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f%s", depth, sel_depth, time_ms,
+         static_cast<long long>(nodes), nps, tb_hits_text(hits, sizeof hits));
 }
 
 // One multipv line: its score as centipawns or moves to mate, with UCI_ShowWDL the chances that
@@ -32,15 +44,17 @@ void print_line(int index, const report_row_t* row, int bound) {
         wdl_of_position(&SearchInput.root_board, row->shown_score, wdl);
         std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl[0], wdl[1], wdl[2]);
     }
+    char hits[40];
+    tb_hits_text(hits, sizeof hits);
     if (row->shown_mate == 0) {
-        send("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld pv %s",
+        send("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld%s pv %s",
              index + 1, row->shown_depth, row->shown_seldepth, row->shown_score, wdl_text,
-             bound_text, row->shown_time_ms, static_cast<long long>(row->shown_nodes),
+             bound_text, row->shown_time_ms, static_cast<long long>(row->shown_nodes), hits,
              row->shown_pv);
     } else {
-        send("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld pv %s",
+        send("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld%s pv %s",
              index + 1, row->shown_depth, row->shown_seldepth, row->shown_mate, wdl_text,
-             bound_text, row->shown_time_ms, static_cast<long long>(row->shown_nodes),
+             bound_text, row->shown_time_ms, static_cast<long long>(row->shown_nodes), hits,
              row->shown_pv);
     }
 }
@@ -52,8 +66,9 @@ void print_current_move(int move, int number) {
 }
 
 void print_progress(double time_ms, std::int64_t nodes, double nps, double cpu_load) {
-    send("info time %.0f nodes %lld nps %.0f cpuload %.0f", time_ms, static_cast<long long>(nodes),
-         nps, cpu_load * 1000.0);
+    char hits[40];
+    send("info time %.0f nodes %lld nps %.0f%s cpuload %.0f", time_ms,
+         static_cast<long long>(nodes), nps, tb_hits_text(hits, sizeof hits), cpu_load * 1000.0);
 }
 
 void print_hashfull(double permille) {

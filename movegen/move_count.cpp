@@ -74,7 +74,7 @@ int count_castling(const board_t* board, bitboard_t occupied) {
 
 }  // namespace
 
-int count_legal_moves(board_t* board) {
+int move_count_legal(board_t* board) {
     const int me = board->side_to_move;
     const int opp = colour_opp(me);
     const bitboard_t* pieces = board->piece_bits;

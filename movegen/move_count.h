@@ -8,4 +8,4 @@
 
 // The number of legal moves of the side to move (a promotion counts four times). The board is
 // left as it was; an en-passant capture is played and taken back to test it.
-int count_legal_moves(board_t* board);
+int move_count_legal(board_t* board);

@@ -7,7 +7,7 @@
 
 std::uint64_t perft_count(board_t* board, int depth) {
     if (depth <= 0) return 1;
-    if (depth == 1) return static_cast<std::uint64_t>(count_legal_moves(board));
+    if (depth == 1) return static_cast<std::uint64_t>(move_count_legal(board));
     list_t list;
     gen_legal_moves(&list, board);
     std::uint64_t nodes = 0;
@@ -22,7 +22,7 @@ std::uint64_t perft_count(board_t* board, int depth) {
 
 std::uint64_t perft_count_polled(board_t* board, int depth, perft_poll_t* poll) {
     if (depth <= 0) return 1;
-    if (depth == 1) return static_cast<std::uint64_t>(count_legal_moves(board));
+    if (depth == 1) return static_cast<std::uint64_t>(move_count_legal(board));
     if (--poll->countdown <= 0) {
         poll->countdown = PerftPollNodes;
         if (poll->stop_now()) poll->stopped = true;

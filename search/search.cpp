@@ -1,6 +1,7 @@
 // The search driver: iterative deepening, its stop rules, the helpers' start and end.
 #include "search/search.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,9 @@
 #include "search/thread.h"
 #include "search/trans.h"
 #include "search/value.h"
+#include "tb/tb_file.h"
+#include "tb/tb_probe.h"
+#include "tb/tb_root.h"
 
 namespace {
 
@@ -75,6 +79,9 @@ void search_read_settings_impl() {
     set.qs_check_plies = option_spin(OptQuiescenceCheckPlies);
     set.threads = option_spin(OptThreads);
     set.show_wdl = option_check(OptShowWdl);
+    set.tb_cardinality = std::min(option_spin(OptSyzygyProbeLimit), tb_max_men());
+    set.tb_probe_depth = option_spin(OptSyzygyProbeDepth);
+    set.tb_rule50 = option_check(OptSyzygy50MoveRule);
 }
 
 // Gives a thread the root position and moves, its ordering memory empty and the first order of
@@ -178,6 +185,7 @@ void clear_thread(search_thread_t* thread) {
     root.budget_spent = false;
     thread->sel_depth = 0;
     thread->nodes.store(0, std::memory_order_relaxed);
+    thread->tb_hits.store(0, std::memory_order_relaxed);
     thread->poll_countdown = thread->id == 0 ? PollPeriod : HelperPollPeriod;
 }
 
@@ -217,6 +225,7 @@ void search_clear() {
     SearchInfo.elapsed = 0.0;
     SearchInfo.nodes_per_second = 0.0;
     SearchInfo.cpu_load = 0.0;
+    SearchInfo.tb_root_score = ScoreNone;
 
     clear_thread(search_main_thread());
 }
@@ -246,6 +255,22 @@ void search() {
             }
         }
         in.root_moves.length = kept;
+    }
+    // A root in the tables: only the moves that keep its value best (the quickest safe
+    // conversion of a win) are searched. The tree is then not probed, unless the ranking had
+    // only win-draw-loss values and the root is won, where the probes guide the search home.
+    SearchInfo.tb_root_score = ScoreNone;
+    if (SearchSettings.tb_cardinality > 0 &&
+        in.root_board.man_count <= SearchSettings.tb_cardinality) {
+        tb_root_t tb_root;
+        const int probed = in.root_moves.length;  // one probe per root move
+        if (tb_root_rank(&in.root_board, &in.root_moves, SearchSettings.tb_rule50, in.last_line + 1,
+                         &tb_root)) {
+            constexpr int Shown[5] = {-ScoreTbWin + 1, -1, 0, 1, ScoreTbWin - 1};
+            SearchInfo.tb_root_score = Shown[tb_root.wdl + 2];
+            search_main_thread()->tb_hits.fetch_add(probed, std::memory_order_relaxed);
+            if (tb_root.by_dtz || tb_root.wdl <= TbDraw) SearchSettings.tb_cardinality = 0;
+        }
     }
     if (in.root_moves.length < in.last_line + 1) in.last_line = in.root_moves.length - 1;
     if (in.shown_lines > in.last_line + 1) in.shown_lines = in.last_line + 1;
@@ -313,6 +338,7 @@ void search_quit() {
 void search_book_move(int move) {
     search_start();
     search_read_settings();  // the book line is printed as a search line would be
+    SearchInfo.tb_root_score = ScoreNone;
     search_thread_t* main = search_main_thread();
     best_line_t& best = main->best[0];
     best.line_move = move;

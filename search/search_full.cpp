@@ -23,6 +23,7 @@
 #include "search/sort.h"
 #include "search/trans.h"
 #include "search/value.h"
+#include "tb/tb_probe.h"
 
 namespace {
 
@@ -217,6 +218,30 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
                     high_depth >= depth ? value_from_trans(high_bound, height) : ScoreInfinite;
                 if (upper <= alpha) return upper;
                 if (lower == upper) return lower;
+            }
+        }
+    }
+
+    // Tablebases: right after a capture or pawn move, in an ending the tables hold, their value
+    // replaces the search where it settles the window; it is stored like a search result.
+    if (set.tb_cardinality > 0 && board->halfmove_clock == 0 && board->castle_rights == 0 &&
+        board->man_count <= set.tb_cardinality &&
+        (board->man_count < set.tb_cardinality || depth >= set.tb_probe_depth)) {
+        int wdl;
+        if (tb_probe_wdl(board, &wdl)) {
+            thread->tb_hits.fetch_add(1, std::memory_order_relaxed);
+            const int draw_band = set.tb_rule50 ? 1 : 0;
+            const int value = wdl < -draw_band  ? -ScoreTbWin + height
+                              : wdl > draw_band ? ScoreTbWin - height
+                                                : 2 * wdl * draw_band;
+            const bool lower_only = wdl > draw_band;
+            const bool upper_only = wdl < -draw_band;
+            if ((!lower_only && !upper_only) || (lower_only && value >= beta) ||
+                (upper_only && value <= alpha)) {
+                trans_store(Trans, key, NoMove, depth,
+                            upper_only ? -ScoreInfinite : value_to_trans(value, height),
+                            lower_only ? ScoreInfinite : value_to_trans(value, height));
+                return value;
             }
         }
     }

@@ -61,6 +61,14 @@ std::int64_t nodes_of_all_threads() {
 
 }  // namespace
 
+std::int64_t search_tb_hits() {
+    std::int64_t hits = search_main_thread()->tb_hits.load(std::memory_order_relaxed);
+    for (int id = 1; id <= SearchActiveHelpers; id++) {
+        hits += thread_record(id)->tb_hits.load(std::memory_order_relaxed);
+    }
+    return hits;
+}
+
 void search_update_current() {
     search_info_t& info = SearchInfo;
     info.node_count = nodes_of_all_threads();
@@ -145,6 +153,12 @@ void search_update_best(search_thread_t* thread) {
     row.shown_depth = best.line_depth;
     row.shown_seldepth = thread->sel_depth;
     row.shown_score = best.line_score;
+    // A single line from a root the tables rank shows the tables' verdict, unless the search
+    // has found a mate.
+    if (SearchInfo.tb_root_score != ScoreNone && SearchInput.last_line == 0 &&
+        !value_is_mate(best.line_score)) {
+        row.shown_score = SearchInfo.tb_root_score;
+    }
     row.shown_time_ms = SearchInfo.elapsed * 1000.0;
     row.shown_nodes = SearchInfo.node_count;
     if (!pv_to_string(best.line_pv, row.shown_pv, sizeof row.shown_pv)) row.shown_pv[0] = '\0';
@@ -161,8 +175,8 @@ void search_update_best(search_thread_t* thread) {
     for (int i = line; i > slot; i--) ReportLines[i] = ReportLines[i - 1];
     ReportLines[slot] = row;
 
-    // At depth 1 the lines are printed once every line has a result; later every new best line
-    // reprints them all, lines not yet re-searched showing their previous result.
+    // At depth 1 the lines are reported once every line has a result; later every new best line
+    // reports them all again, lines not yet re-searched showing their previous result.
     // Rows above the slot are unchanged: from depth 2 on, when all the rows shown are (limited
     // strength searches more lines than it shows), nothing is reported.
     const int last_line = SearchInput.last_line;

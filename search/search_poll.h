@@ -24,7 +24,6 @@
 #include "search/thread.h"
 
 constexpr int DeepestIteration = 63;  // the last iteration depth
-// Principal variations a search can show: every MultiPV value the option accepts.
 // Nodes between two polls of the main thread. The fuzzing build polls sooner, so that the
 // commands of an input reach a running search after a few hundred nodes of its slow code.
 #ifdef OSPREL_FUZZ
@@ -84,6 +83,11 @@ struct search_settings_t {
     int qs_check_plies;  // quiescence plies that try quiet checks
     int threads;         // search threads, the main one included
     bool show_wdl;       // the info lines carry win, draw and loss chances
+    // Tablebase probes inside the tree: up to this many men (0: none), the largest size only
+    // from tb_probe_depth on; with tb_rule50 cursed wins and blessed losses score as draws.
+    int tb_cardinality;
+    int tb_probe_depth;
+    bool tb_rule50;
 };
 
 // The main thread's own bookkeeping: the abort machinery, the poll and the clock.
@@ -93,15 +97,18 @@ struct search_info_t {
     bool stop_seen;           // a stop command arrived during the search
     bool hard_limit_passed;   // the poll found the hard time limit reached
     int poll_period;          // nodes between two search_check calls
-    double last_info_time;    // elapsed seconds when the last once-a-second line was printed
+    double last_info_time;    // elapsed seconds when the last once-a-second line was reported
     my_timer_t stopwatch;     // started when the search starts
     std::int64_t node_count;  // nodes of all threads, as of the last update
     double elapsed;           // wall-clock seconds since the start, as of the last update
     double nodes_per_second;  // 0 during the first second
     double cpu_load;          // 0..1
+    // For a root the tables rank, the score shown for its single line (the tables' verdict
+    // unless the search finds a mate); ScoreNone for any other root.
+    int tb_root_score;
 };
 
-// One printed multipv line, kept in descending score order.
+// One reported multipv line, kept in descending score order.
 struct report_row_t {
     int shown_mate;  // moves to mate, 0 for an ordinary score
     int shown_depth;
@@ -144,13 +151,15 @@ bool height_is_ok(int height);  // 0 <= height < 256
 
 // Refreshes the node total, elapsed, nodes_per_second and cpu_load.
 void search_update_current();
+// Tablebase probes of all threads in the current search.
+std::int64_t search_tb_hits();
 // Counts a node of the tree search for its thread; true when the thread's poll is due.
 inline bool search_count_node(search_thread_t* thread) {
     thread->nodes.store(thread->nodes.load(std::memory_order_relaxed) + 1,
                         std::memory_order_relaxed);
     return --thread->poll_countdown <= 0;
 }
-// The poll, due every poll period of nodes: the main thread prints the once-a-second lines,
+// The poll, due every poll period of nodes: the main thread reports the once-a-second figures,
 // serves waiting commands and applies the stop rules; a helper looks at the stop flag. Either
 // may unwind the thread's search straight back to its driver.
 void search_poll(search_thread_t* thread);
@@ -166,5 +175,5 @@ inline void search_enter_node(search_thread_t* thread, std::uint16_t pv[], int h
 // high).
 void search_update_root(search_thread_t* thread);
 // Called by the main thread after a new best line was written into its best[line_index]:
-// records and prints it.
+// records it and reports the lines.
 void search_update_best(search_thread_t* thread);

@@ -61,6 +61,8 @@ struct search_thread_t {
     int sel_depth;   // greatest height reached
     // Nodes searched; written only by this thread, read by the main one for the summed counts.
     std::atomic<std::int64_t> nodes;
+    // Tablebase probes answered, kept like the node count.
+    std::atomic<std::int64_t> tb_hits;
     int poll_countdown;  // nodes left until the next poll (main) or look at the stop flag
     // A quiescence node tries quiet checks when its effective depth reaches this floor. The
     // full-width search sets it each time it hands a node over, one ply lower below a

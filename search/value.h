@@ -15,6 +15,12 @@ constexpr int ScoreMate = 30000;
 // Any score beyond +/-MateZone is a mate score: no search line is longer than
 // HeightLimit plies.
 constexpr int MateZone = ScoreMate - HeightLimit;
+// Tablebase wins and losses: a win proven by the tables h plies from the root scores
+// ScoreTbWin - h, below every mate score and above every evaluation, and is shown in centipawns,
+// never as a mate. Scores beyond +/-TbZone and up to the mate zone are such wins and losses; the
+// hash table keeps them as they are (their distance only orders wins among themselves).
+constexpr int ScoreTbWin = MateZone - 1;
+constexpr int TbZone = ScoreTbWin - HeightLimit;
 // "No score yet": deliberately outside the score range.
 constexpr int ScoreNone = -32767;
 

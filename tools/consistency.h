@@ -134,8 +134,8 @@ inline bool check_node(board_t* board, std::uint32_t* random_state,
     if (has_duplicates(&all)) return fail(failure, "no move generated twice", NoMove);
 
     gen_legal_moves(&legal, board);
-    if (count_legal_moves(board) != legal.length) {
-        return fail(failure, "count_legal_moves = the legal list's length", NoMove);
+    if (move_count_legal(board) != legal.length) {
+        return fail(failure, "move_count_legal = the legal list's length", NoMove);
     }
     attack_t attack;
     attack_set(&attack, board);

@@ -52,7 +52,7 @@ board_t Snapshots[MaxDepth];
 std::uint64_t perft_node(board_t* board, int depth, const perft_options& options, bool divide) {
     if (depth == 0) return 1;
     if (options.bulk && depth == 1 && !divide && !options.check) {
-        return static_cast<std::uint64_t>(count_legal_moves(board));
+        return static_cast<std::uint64_t>(move_count_legal(board));
     }
 
     list_t list;

@@ -55,5 +55,5 @@ for file in tests/uci/*.test.mjs; do
     esac
 done
 # shellcheck disable=SC2086
-OSPREL_BIN=$engine OSPREL_SLOW=8 node --test --test-concurrency=4 $tests
+OSPREL_BIN=$engine OSPREL_TOOL=$tool OSPREL_SLOW=8 node --test --test-concurrency=4 $tests
 echo "== ARM64 tests passed"

@@ -9,7 +9,7 @@ import { join, dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = process.env.OSPREL_SOURCE ?? resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const Floors = ['base', 'board', 'movegen', 'eval', 'search', 'book', 'engine', 'tools'];
+const Floors = ['base', 'board', 'movegen', 'eval', 'tb', 'search', 'book', 'engine', 'tools'];
 
 // file -> the project headers it includes
 function readTree() {
@@ -63,6 +63,15 @@ function cycles(graph) {
 }
 
 const files = readTree();
+
+test('every folder of engine code has its floor', () => {
+  const unplaced = readdirSync(root, { withFileTypes: true })
+    .filter((d) => d.isDirectory() && !/^(tests|cmake|build.*|node_modules|\..*)$/.test(d.name))
+    .filter((d) => readdirSync(join(root, d.name)).some((n) => /\.(h|cpp)$/.test(n)))
+    .map((d) => d.name)
+    .filter((name) => !Floors.includes(name));
+  assert.deepEqual(unplaced, []);
+});
 
 test('no file includes one from a higher floor', () => {
   const upward = [];

@@ -55,6 +55,10 @@ export const NEW_OPTION_LINES = [
   'option name UCI_ShowWDL type check default false',
   'option name UCI_LimitStrength type check default false',
   'option name UCI_Elo type spin default 1500 min 1320 max 2000',
+  'option name SyzygyPath type string default <empty>',
+  'option name SyzygyProbeDepth type spin default 1 min 1 max 100',
+  'option name Syzygy50MoveRule type check default true',
+  'option name SyzygyProbeLimit type spin default 7 min 0 max 7',
 ];
 
 export const OPTION_LINES = [...DESIGNED_OPTION_LINES, ...NEW_OPTION_LINES];

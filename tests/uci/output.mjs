@@ -6,15 +6,16 @@ import { Chess } from 'chess.js';
 
 const MOVE = '[a-h][1-8][a-h][1-8][nbrq]?';
 
-// Every line a search may print, anchored on the whole line.
+// Every line a search may print, anchored on the whole line. With tables loaded the lines with
+// node counts also carry tbhits.
 export const FORMATS = {
   depth: /^info depth (\d+)$/,
-  summary: /^info depth (\d+) seldepth (\d+) time (\d+) nodes (\d+) nps (\d+)$/,
+  summary: /^info depth (\d+) seldepth (\d+) time (\d+) nodes (\d+) nps (\d+)(?: tbhits \d+)?$/,
   multipv: new RegExp(
     '^info multipv (\\d+) depth (\\d+) seldepth (\\d+) score (cp|mate) (-?\\d+)(?: wdl \\d+ \\d+ \\d+)?' +
-      `( upperbound| lowerbound)? time (\\d+) nodes (\\d+) pv (${MOVE}(?: ${MOVE})*)$`),
+      `( upperbound| lowerbound)? time (\\d+) nodes (\\d+)(?: tbhits \\d+)? pv (${MOVE}(?: ${MOVE})*)$`),
   currmove: new RegExp(`^info currmove (${MOVE}) currmovenumber (\\d+)$`),
-  clock: /^info time (\d+) nodes (\d+) nps (\d+) cpuload (\d+)$/,
+  clock: /^info time (\d+) nodes (\d+) nps (\d+)(?: tbhits \d+)? cpuload (\d+)$/,
   hashfull: /^info hashfull (\d+)$/,
   // A position without a legal move: the game's result (mated or a draw), then "(none)".
   gameOver: /^info depth 0 score (mate 0|cp 0)(?: wdl (\d+) (\d+) (\d+))?$/,

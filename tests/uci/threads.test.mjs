@@ -4,6 +4,7 @@
 // every test also asks for a silent standard error and a clean exit.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
 import { Chess } from 'chess.js';
 import { Engine } from './engine.mjs';
 
@@ -173,6 +174,29 @@ test('quit during a search with four threads ends the engine at once with status
     const { code } = await e.waitExit(MS);
     assert.equal(e.stderr, '');
     assert.equal(code, 0);
+  } finally {
+    e.kill();
+  }
+});
+
+// Four threads probing the tables at once: a five-man root whose captures lead into them (the
+// probes inside the tree) and a four-man root (the ranking), with the sum of the threads' probes
+// in the lines.
+const SYZYGY = process.env.SYZYGY_DIR || new URL('../../../shared/data/syzygy', import.meta.url).pathname;
+test('four threads with tables: probes inside the tree and at the root', { skip: !existsSync(`${SYZYGY}/KRvK.rtbw`) && `no tables at ${SYZYGY}` }, async () => {
+  const e = await engineWith(4, [`setoption name SyzygyPath value ${SYZYGY}`]);
+  try {
+    await e.readUntil(/^info string found 35 WDL/, MS);
+    for (const [fen, go] of [['8/8/2k5/8/2r5/3RP3/3K4/8 w - - 0 1', 'go depth 12'],
+      ['8/8/8/8/8/2k5/8/KBN5 w - - 0 1', 'go depth 8']]) {
+      e.send(`position fen ${fen}`);
+      e.send(go);
+      const lines = await e.readUntil(/^bestmove /, MS);
+      const hits = lines.map((l) => / tbhits (\d+)/.exec(l)).filter(Boolean).map((m) => Number(m[1]));
+      assert.ok(hits.length > 0 && hits.at(-1) > 0, `no table probes: ${lines.at(-1)}`);
+      assert.ok(legal(fen, lines.at(-1).split(' ')[1]), lines.at(-1));
+    }
+    await finish(e);
   } finally {
     e.kill();
   }

@@ -288,7 +288,7 @@ TEST(Attack, KingZoneMatchesADistanceWalk) {
                          *row != 0 && !expected; row++) {
                         const int step = DeltaIncLine[*row + DeltaOffset];
                         for (int q = from + step;; q += step) {
-                            if (zone_distance(king - q) <= 2) {
+                            if (attack_zone_distance(king - q) <= 2) {
                                 expected = true;
                                 break;
                             }

@@ -105,7 +105,7 @@ TEST(CountLegalMoves, EqualsTheLegalList) {
         list_t legal;
         gen_legal_moves(&legal, board.get());
         EXPECT_EQ(legal.length, r.expected);
-        EXPECT_EQ(count_legal_moves(board.get()), r.expected);
+        EXPECT_EQ(move_count_legal(board.get()), r.expected);
     }
 }
 

@@ -78,7 +78,7 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
 cd "$root"
 echo "== end-to-end protocol tests against osprel.exe"
-OSPREL_BIN=$engine OSPREL_WINE=1 OSPREL_SLOW=3 node --test --test-concurrency=2 tests/uci/*.test.mjs
+OSPREL_BIN=$engine OSPREL_TOOL=$tool OSPREL_WINE=1 OSPREL_SLOW=3 node --test --test-concurrency=2 tests/uci/*.test.mjs
 
 echo "== a non-blocking output pipe"
 (cd "$build" && "$here/wine-exec.sh" nowait_pipe.exe osprel.exe)
