@@ -107,3 +107,14 @@ TEST(Wdl, KnownDrawsAreCertainAndABareKingNeverWins) {
     wdl_of_position(&board, ScoreMate - 1, wdl);
     EXPECT_EQ(wdl[0], 1000);
 }
+// Endings with less on the board are drawn more often: the draw share of an even score never
+// falls as material comes off.
+TEST(Wdl, TheDrawShareGrowsAsMaterialComesOff) {
+    int last_draw = 1001;
+    for (int material = 0; material <= 78; material++) {
+        int wdl[3];
+        wdl_from_score(0, material, wdl);
+        EXPECT_LE(wdl[1], last_draw) << "material " << material;
+        last_draw = wdl[1];
+    }
+}
