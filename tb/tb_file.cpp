@@ -18,11 +18,29 @@ constexpr char KindLetter[5] = {'P', 'N', 'B', 'R', 'Q'};
 
 #ifdef _WIN32
 constexpr char PathSeparator = ';';
-constexpr char DirSeparator = '\\';
 #else
 constexpr char PathSeparator = ':';
-constexpr char DirSeparator = '/';
 #endif
+
+// A file's path in one of the directories of the path option, written the way the user wrote
+// the directory, so that a refusal names the file as the user would. Windows takes a backslash
+// or a slash between names alike: a directory written with slashes (as a GUI ported from
+// elsewhere may send it) goes on with a slash, any other with a backslash. A bare drive ("D:")
+// names that drive's current directory and takes no separator, which would make it the root.
+std::string file_path(const std::string& dir, const std::string& file) {
+    std::string path = dir;
+#ifdef _WIN32
+    const std::size_t last = path.find_last_of("/\\");
+    const char separator = last != std::string::npos ? path[last] : '\\';
+    if (!path.empty() && path.back() != '/' && path.back() != '\\' &&
+        !(path.size() == 2 && path[1] == ':')) {
+        path += separator;
+    }
+#else
+    if (!path.empty() && path.back() != '/') path += '/';
+#endif
+    return path + file;
+}
 
 // Binomial[k][n]: the ways to choose k of n squares.
 std::uint64_t Binomial[TbMaxMen + 1][65];
@@ -349,11 +367,7 @@ void scan_ending(const int counts[2][5], void* context) {
             name += 'v';
             append_side(&name, c[1]);
             for (const std::string& dir : scan->dirs) {
-                std::string path = dir;
-                if (!path.empty() && path.back() != '/' && path.back() != DirSeparator) {
-                    path += DirSeparator;
-                }
-                path += name + ext;
+                const std::string path = file_path(dir, name + ext);
                 std::size_t size = 0;
                 const unsigned char* data = my_file_map(path.c_str(), &size);
                 if (data == nullptr) {

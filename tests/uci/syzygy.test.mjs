@@ -93,22 +93,35 @@ test('the probe limit and the fifty-move rule setting', { skip }, async () => {
   }
 });
 
+// Under Wine the engine is a Windows program: its path list is split at ';', a directory may be
+// written the Windows way (Wine shows the Unix root as drive Z:), and a file it names may be
+// joined with a backslash.
+const WINDOWS = Boolean(process.env.OSPREL_WINE);
+const LIST = WINDOWS ? ';' : ':';
+const SEP = WINDOWS ? '[/\\\\]' : '/';
+const asGiven = (dir) => (WINDOWS ? `Z:${dir.replaceAll('/', '\\')}` : dir);
+const pattern = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+
 test('damaged table files are refused and the engine plays on', { skip }, async () => {
   const dir = mkdtempSync(join(tmpdir(), 'osprel-tb-'));
+  const other = mkdtempSync(join(tmpdir(), 'osprel-tb-'));
   const e = await Engine.start();
   try {
     copyFileSync(join(TABLES, 'KRvK.rtbw'), join(dir, 'KRvK.rtbw'));
+    copyFileSync(join(TABLES, 'KPvK.rtbw'), join(other, 'KPvK.rtbw'));
     const dtz = readFileSync(join(TABLES, 'KRvK.rtbz'));
-    writeFileSync(join(dir, 'KRvK.rtbz'), dtz.subarray(0, dtz.length - 100));
+    writeFileSync(join(other, 'KRvK.rtbz'), dtz.subarray(0, dtz.length - 100));
     const wdl = Buffer.from(readFileSync(join(TABLES, 'KQvK.rtbw')));
     wdl[1] ^= 0xff;
     writeFileSync(join(dir, 'KQvK.rtbw'), wdl);
     e.send('setoption name OwnBook value false');
-    e.send(`setoption name SyzygyPath value ${dir}`);
-    await e.expectLine('info string found 1 WDL and 0 DTZ tablebase files, up to 3 men');
-    const refusals = [await e.nextLine(), await e.nextLine()].sort();
-    assert.equal(refusals[0], `info string refused ${dir}/KQvK.rtbw: bad magic number`);
-    assert.match(refusals[1], new RegExp(`^info string refused ${dir}/KRvK.rtbz: truncated (file|data)$`));
+    // Two directories, the second written in the platform's own form.
+    e.send(`setoption name SyzygyPath value ${dir}${LIST}${asGiven(other)}`);
+    await e.expectLine('info string found 2 WDL and 0 DTZ tablebase files, up to 3 men');
+    const refusals = [await e.nextLine(), await e.nextLine()];
+    const refusal = (file) => refusals.find((line) => line.includes(file)) ?? refusals.join('\n');
+    assert.match(refusal('KQvK'), new RegExp(`^info string refused ${pattern(dir)}${SEP}KQvK\\.rtbw: bad magic number$`));
+    assert.match(refusal('KRvK'), new RegExp(`^info string refused ${pattern(asGiven(other))}${SEP}KRvK\\.rtbz: truncated (file|data)$`));
     // Without the distance file the root is ranked by win, draw and loss; it still keeps the win.
     const fen = '8/8/8/8/8/8/1R6/K6k w - - 0 1';
     const lines = await search(e, fen, 'go depth 6');
@@ -120,6 +133,7 @@ test('damaged table files are refused and the engine plays on', { skip }, async 
   } finally {
     await e.close();
     rmSync(dir, { recursive: true, force: true });
+    rmSync(other, { recursive: true, force: true });
   }
 });
 
