@@ -1,28 +1,16 @@
 // The draw recogniser lets the search stop looking at a position, so a position it calls a draw
 // must really be one. Random king-and-pawn and wrong-bishop endings are judged by osprel-tool
 // recog, and every one it calls a draw is searched by Stockfish: it must not find a win.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { STOCKFISH, Stockfish, generator } from './stockfish.mjs';
 
 const TOOL = process.env.OSPREL_TOOL || new URL('../../build/osprel-tool', import.meta.url).pathname;
-const STOCKFISH = process.env.STOCKFISH || '/usr/games/stockfish';
 // A longer run: RECOG_SEED=n RECOG_CHECKS=n node --test tests/oracle/recog.test.mjs
 const SEED = Number(process.env.RECOG_SEED || 20261220);
 const CHECKS = Number(process.env.RECOG_CHECKS || 500);
-
-// A small seeded generator, so that a failure names positions that come back on every run.
-function generator(seed) {
-  let state = seed >>> 0;
-  return (n) => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return (((t ^ (t >>> 14)) >>> 0) % n);
-  };
-}
 
 const file = (sq) => sq % 8;
 const rank = (sq) => Math.floor(sq / 8);
@@ -108,49 +96,8 @@ function judge(fens) {
   return lines.map((line) => line.startsWith('draw'));
 }
 
-// Stockfish over pipes, one line at a time, every wait bounded.
-class Stockfish {
-  constructor() {
-    this.proc = spawn(STOCKFISH, [], { stdio: ['pipe', 'pipe', 'ignore'] });
-    this.lines = [];
-    this.partial = '';
-    this.waiter = null;
-    this.proc.stdout.setEncoding('utf8');
-    this.proc.stdout.on('data', (chunk) => {
-      this.partial += chunk;
-      let nl;
-      while ((nl = this.partial.indexOf('\n')) >= 0) {
-        this.lines.push(this.partial.slice(0, nl).trim());
-        this.partial = this.partial.slice(nl + 1);
-      }
-      if (this.waiter) this.waiter();
-    });
-  }
-
-  send(text) {
-    this.proc.stdin.write(text + '\n');
-  }
-
-  async until(predicate, ms = 60000) {
-    const deadline = Date.now() + ms;
-    for (;;) {
-      while (this.lines.length) {
-        const line = this.lines.shift();
-        if (predicate(line)) return line;
-      }
-      const left = deadline - Date.now();
-      if (left <= 0) throw new Error('Stockfish did not answer in time');
-      await new Promise((resolve) => {
-        const timer = setTimeout(resolve, left);
-        this.waiter = () => {
-          clearTimeout(timer);
-          resolve();
-        };
-      });
-      this.waiter = null;
-    }
-  }
-
+// Stockfish's score of a position.
+class Judge extends Stockfish {
   // The score of the side to move after a fixed-depth search: { cp } or { mate }.
   async score(fen, depth) {
     // A fresh hash table for each position: scores left from the previous one must not leak in.
@@ -167,10 +114,6 @@ class Stockfish {
     });
     return score;
   }
-
-  quit() {
-    this.send('quit');
-  }
 }
 
 test('positions recognised as draws are draws for Stockfish', async () => {
@@ -183,7 +126,7 @@ test('positions recognised as draws are draws for Stockfish', async () => {
   // The generator aims at the rules: a good share of its positions must be recognised.
   assert.ok(draws.length > 300, `only ${draws.length} positions recognised`);
 
-  const engine = new Stockfish();
+  const engine = new Judge();
   try {
     engine.send('uci');
     await engine.until((line) => line === 'uciok');

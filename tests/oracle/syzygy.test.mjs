@@ -10,7 +10,7 @@
 //   one ply; a table that counts in moves stores odd distances only, so a ply either way is allowed
 //   there, and the run says how often that happened.
 // A longer run: SYZYGY_SEED=n SYZYGY_PER_TABLE=n node --test tests/oracle/syzygy.test.mjs
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, rmSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -19,23 +19,12 @@ import { test } from 'node:test';
 import { Chess } from 'chessops/chess';
 import { makeFen, parseFen } from 'chessops/fen';
 import { makeUci } from 'chessops/util';
+import { STOCKFISH, Stockfish, generator } from './stockfish.mjs';
 
 const TOOL = process.env.OSPREL_TOOL || new URL('../../build/osprel-tool', import.meta.url).pathname;
-const STOCKFISH = process.env.STOCKFISH || '/usr/games/stockfish';
 const TABLES = process.env.SYZYGY_DIR || new URL('../../../shared/data/syzygy', import.meta.url).pathname;
 const SEED = Number(process.env.SYZYGY_SEED || 20261221);
 const PER_TABLE = Number(process.env.SYZYGY_PER_TABLE || 40);
-
-function generator(seed) {
-  let state = seed >>> 0;
-  return (n) => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) % n;
-  };
-}
 
 function toFen(grid, whiteToMove, ep, clock) {
   const rows = [];
@@ -140,50 +129,8 @@ function probe(fens) {
   return answers;
 }
 
-class Stockfish {
-  constructor(options) {
-    this.proc = spawn(STOCKFISH, [], { stdio: ['pipe', 'pipe', 'ignore'] });
-    this.lines = [];
-    this.partial = '';
-    this.waiter = null;
-    this.proc.stdout.setEncoding('utf8');
-    this.proc.stdout.on('data', (chunk) => {
-      this.partial += chunk;
-      let nl;
-      while ((nl = this.partial.indexOf('\n')) >= 0) {
-        this.lines.push(this.partial.slice(0, nl).trim());
-        this.partial = this.partial.slice(nl + 1);
-      }
-      if (this.waiter) this.waiter();
-    });
-    this.send('uci');
-    for (const [name, value] of Object.entries(options)) this.send(`setoption name ${name} value ${value}`);
-  }
-
-  send(text) {
-    this.proc.stdin.write(text + '\n');
-  }
-
-  async until(predicate, ms = 60000) {
-    const deadline = Date.now() + ms;
-    for (;;) {
-      while (this.lines.length) {
-        const line = this.lines.shift();
-        if (predicate(line)) return line;
-      }
-      const left = deadline - Date.now();
-      if (left <= 0) throw new Error('Stockfish did not answer in time');
-      await new Promise((resolve) => {
-        const timer = setTimeout(resolve, left);
-        this.waiter = () => {
-          clearTimeout(timer);
-          resolve();
-        };
-      });
-      this.waiter = null;
-    }
-  }
-
+// Stockfish's verdict on a position, from the tables it reads.
+class TableJudge extends Stockfish {
   // The value Stockfish gives the position at depth 1: 1 win, 0 draw, -1 loss. Its score for a
   // root in the tables is the table's; a mate it sees outright is a win or loss as well.
   async verdict(fen) {
@@ -197,10 +144,6 @@ class Stockfish {
     });
     if (score.kind === 'mate') return score.value > 0 ? 1 : -1;
     return score.value > 1000 ? 1 : score.value < -1000 ? -1 : Math.abs(score.value) <= 2 ? 0 : NaN;
-  }
-
-  quit() {
-    this.send('quit');
   }
 }
 
@@ -235,8 +178,8 @@ test('win, draw and loss agree with Stockfish on random positions of every endin
   const answers = probe(list.map((p) => p.fen));
   const dir = mkdtempSync(join(tmpdir(), 'osprel-wdl-'));
   for (const name of endings) symlinkSync(join(TABLES, `${name}.rtbw`), join(dir, `${name}.rtbw`));
-  const strict = new Stockfish({ SyzygyPath: dir, Syzygy50MoveRule: 'true' });
-  const loose = new Stockfish({ SyzygyPath: dir, Syzygy50MoveRule: 'false' });
+  const strict = new TableJudge({ SyzygyPath: dir, Syzygy50MoveRule: 'true' });
+  const loose = new TableJudge({ SyzygyPath: dir, Syzygy50MoveRule: 'false' });
   const wrong = [];
   const perTable = new Map();
   try {
