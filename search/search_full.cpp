@@ -128,7 +128,7 @@ void try_null_move(search_thread_t* thread, board_t* board, int alpha, int beta,
     result->outcome = NullNone;
     undo_t undo;
     std::uint16_t null_pv[HeightLimit];
-    if (depth - 1 - set.null_depth_cut > 0) trans_prefetch(Trans, move_null_key(board));
+    if (depth - 1 - set.null_depth_cut > 0) trans_prefetch(Trans, move_do_null_key(board));
     move_do_null(board, &undo);
     const int null_value =
         -search_node(thread, board, -beta, -beta + 1, depth - 1 - set.null_depth_cut, height + 1,
@@ -352,7 +352,7 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
 
             // The child probes the table first thing: ask for its cluster before the move is
             // made, so that memory answers while move_do works.
-            if (new_depth > 0) trans_prefetch(Trans, move_key(board, move));
+            if (new_depth > 0) trans_prefetch(Trans, move_do_key(board, move));
             move_do(board, move, &undo);
             int value;
             if (node_kind != PrincipalNode || best == ScoreNone) {

@@ -83,7 +83,7 @@ inline bool own_king_attacked_after(board_t* board, int move) {
     const int me = board->side_to_move;
     undo_t undo;
     move_do(board, move, &undo);
-    const bool attacked = is_attacked(board, board->piece_list[me][0], colour_opp(me));
+    const bool attacked = is_attacked(board, board->piece_list[me][0], piece_colour_opp(me));
     move_undo(board, move, &undo);
     return attacked;
 }
@@ -92,7 +92,7 @@ inline bool gives_check_after(board_t* board, int move) {
     const int me = board->side_to_move;
     undo_t undo;
     move_do(board, move, &undo);
-    const bool check = is_attacked(board, board->piece_list[colour_opp(me)][0], me);
+    const bool check = is_attacked(board, board->piece_list[piece_colour_opp(me)][0], me);
     move_undo(board, move, &undo);
     return check;
 }
