@@ -258,7 +258,7 @@ bool move_is_check(int move, board_t* board) {
     return false;
 }
 
-void check_info_set(check_info_t* info, const board_t* board) {
+void move_check_info_set(check_info_t* info, const board_t* board) {
     const int me = board->side_to_move;
     const int opp = piece_colour_opp(me);
     const int king = board->piece_list[opp][0];

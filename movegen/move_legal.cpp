@@ -116,7 +116,7 @@ void gen_legal_moves(list_t* list, board_t* board) {
     }
 }
 
-bool pseudo_is_legal_full(int move, board_t* board) {
+bool move_legal_pseudo_is_legal_full(int move, board_t* board) {
     const int me = board->side_to_move;
     const int opp = piece_colour_opp(me);
     const int from = move_from(move);
@@ -194,7 +194,7 @@ bool board_is_mate(const board_t* board) {
     return attack.checker_count > 0 && !legal_evasion_exist(board, &attack);
 }
 
-bool board_is_repetition_slow(const board_t* board) {
+bool move_legal_is_repetition_slow(const board_t* board) {
     const int clock = board->halfmove_clock;
     if (clock >= 101) return true;
     if (clock == 100) {

@@ -81,10 +81,10 @@ inline __attribute__((always_inline)) int child_depth(const search_thread_t* thr
     }
     if (in_pv && target != Vacant && thread->iteration - height > 5) return depth;
     if (!checks->known) {
-        check_info_set(&checks->info, board);
+        move_check_info_set(&checks->info, board);
         checks->known = true;
     }
-    if (move_gives_check(move, board, &checks->info)) return depth;
+    if (move_check_gives_check(move, board, &checks->info)) return depth;
     if (in_pv && piece_is_pawn(piece) && pawn_runs_free(to, me, board)) return depth;
     return depth - 1;
 }
@@ -191,7 +191,7 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
     search_enter_node(thread, pv, height);
     OSPREL_CHECK(depth_is_ok(depth) && height_is_ok(height));
     // Near the leaves the futility test evaluates the node later on.
-    if (depth < 4) eval_prefetch(&thread->cache, board->full_key, board->pawn_only_key);
+    if (depth < 4) eval_cache_prefetch(&thread->cache, board->full_key, board->pawn_only_key);
 
     if (board_is_repetition(board) || recog_draw(&thread->cache, board)) return 0;
 

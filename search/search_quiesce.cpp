@@ -64,7 +64,7 @@ int delta_value(int move, const board_t* board, int delta_base) {
 int search_quiescence(search_thread_t* thread, board_t* board, int alpha, int beta, int depth,
                       int height, std::uint16_t pv[]) {
     const search_settings_t& set = SearchSettings;
-    eval_prefetch(&thread->cache, board->full_key, board->pawn_only_key);
+    eval_cache_prefetch(&thread->cache, board->full_key, board->pawn_only_key);
     search_enter_node(thread, pv, height);
     OSPREL_CHECK(height_is_ok(height));
 
