@@ -6,7 +6,8 @@
 // start selection use, default ../shared/data/syzygy).
 //
 // playout: won starts of ten four-man endings (KBNvK among them), the engine under test to move,
-// against full-strength Stockfish with the tables; and drawn starts of six, the engine to move.
+// against full-strength Stockfish with the tables; and drawn starts of six, the engine to move
+// on the weaker side with nothing to capture.
 // Every won start must be converted (mate before the fifty-move rule or a repetition draws it) and
 // no drawn start lost. A move time ("0.1") or a clock ("10+0.1"). Prints one line per game and a
 // summary; the exit status is 1 when a won start was not converted or a drawn start was lost.
@@ -119,8 +120,26 @@ function probeAll(tool, dir, fens) {
 const WON = ['KBNvK', 'KQvKR', 'KRvKB', 'KRvKN', 'KQvKN', 'KQvKB', 'KBBvK', 'KRPvK', 'KQvKP', 'KRvKP'];
 const DRAWN = ['KRvKB', 'KRvKN', 'KQvKQ', 'KRvKR', 'KPvKP', 'KBvKP'];
 
+// A drawn start worth playing: the engine to move holds the name's second (weaker or equal) side
+// and has no capture to make, so that it must hold the draw rather than trade into one.
+function defending(name, fen) {
+  const [board, turn] = fen.split(' ');
+  const mine = [...board].filter((c) => /[a-z]/i.test(c) && (turn === 'w') === (c === c.toUpperCase()))
+    .map((c) => c.toUpperCase()).sort().join('');
+  const second = [...name.split('v')[1]].sort().join('');
+  if (mine !== second) return false;
+  const pos = Chess.fromSetup(parseFen(fen).unwrap()).unwrap();
+  for (const [from, tos] of pos.allDests()) {
+    for (const to of tos) {
+      if (pos.board.occupied.has(to)) return false;
+      if (pos.board.get(from).role === 'pawn' && (to - from) % 8 !== 0) return false;  // en passant
+    }
+  }
+  return true;
+}
+
 // Won starts that take some play to convert (at least 15 plies to the next capture or pawn
-// move, no capture at once), drawn ones that are not dead (the stronger men on the board).
+// move), and drawn starts the engine must defend (see defending).
 function playoutStarts(args) {
   const random = seededRandom(args.seed);
   const starts = [];
@@ -134,6 +153,7 @@ function playoutStarts(args) {
           const v = values.get(fen);
           if (!v || v.wdl !== wanted || found >= args.perTable) continue;
           if (wanted === 2 && v.dtz < 15) continue;
+          if (wanted === 0 && !defending(name, fen)) continue;
           starts.push({ name, fen, expect: wanted === 2 ? 'win' : 'draw' });
           found++;
         }
