@@ -132,7 +132,7 @@ bool input_available() {
     return line_waiting() || Input.at_end;
 }
 
-void input_reset() {
+void io_input_reset() {
     input_buffer_t& in = Input;
     in.begin = in.end = in.scanned = 0;
     in.at_end = false;

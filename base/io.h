@@ -26,4 +26,4 @@ bool input_available();
 
 // Forgets everything buffered and the end of input: for a harness that puts fresh input on
 // standard input and starts the command loop again.
-void input_reset();
+void io_input_reset();

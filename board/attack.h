@@ -48,7 +48,8 @@ void attack_init();
 // squares of occupied (so that a caller may lift a man off, such as a king that steps away).
 // Each kind is asked once through the square sets, the cheap steps first; a slider's line is
 // looked at only when one of its sliders stands on it.
-inline bool square_is_attacked(const board_t* board, int sq64, int colour, bitboard_t occupied) {
+inline bool attack_square_is_attacked(const board_t* board, int sq64, int colour,
+                                      bitboard_t occupied) {
     const bitboard_t* men = board->piece_bits;
     if ((PawnAttackBits[colour ^ 1][sq64] & men[WhitePawn12 + colour]) != 0 ||
         (KnightBits[sq64] & men[WhiteKnight12 + colour]) != 0 ||
@@ -56,17 +57,19 @@ inline bool square_is_attacked(const board_t* board, int sq64, int colour, bitbo
         return true;
     }
     const bitboard_t diagonal = men[WhiteBishop12 + colour] | men[WhiteQueen12 + colour];
-    if ((BishopRayBits[sq64] & diagonal) != 0 && (bishop_attacks(sq64, occupied) & diagonal) != 0) {
+    if ((BishopRayBits[sq64] & diagonal) != 0 &&
+        (bitboard_bishop_attacks(sq64, occupied) & diagonal) != 0) {
         return true;
     }
     const bitboard_t straight = men[WhiteRook12 + colour] | men[WhiteQueen12 + colour];
-    return (RookRayBits[sq64] & straight) != 0 && (rook_attacks(sq64, occupied) & straight) != 0;
+    return (RookRayBits[sq64] & straight) != 0 &&
+           (bitboard_rook_attacks(sq64, occupied) & straight) != 0;
 }
 
 // Some man of colour attacks the board square to.
 inline bool is_attacked(const board_t* board, int to, int colour) {
-    return square_is_attacked(board, SquareTo64[to], colour,
-                              board->colour_bits[White] | board->colour_bits[Black]);
+    return attack_square_is_attacked(board, SquareTo64[to], colour,
+                                     board->colour_bits[White] | board->colour_bits[Black]);
 }
 // Every square strictly between from and to is empty. to - from must be a line or knight delta.
 // Inline, like is_pinned: the legality and check tests call both for nearly every move.
@@ -93,7 +96,7 @@ inline bool is_pinned(const board_t* board, int square, int colour) {
     const int away = StepToRay[IncOffset - step];
     const bitboard_t beyond = RayBits[away][sq64] & occupied;
     if (beyond == 0) return false;
-    const int piece = board->contents[SquareFrom64[ray_first(beyond, away)]];
+    const int piece = board->contents[SquareFrom64[bitboard_ray_first(beyond, away)]];
     return (piece & ((colour ^ 1) + 1)) != 0 && (piece & IncMask[step + IncOffset]) != 0;
 }
 
@@ -117,18 +120,18 @@ inline __attribute__((always_inline)) void attack_set(attack_t* attack, const bo
     bitboard_t checkers = (PawnAttackBits[me][king64] & men[WhitePawn12 + opp]) |
                           (KnightBits[king64] & men[WhiteKnight12 + opp]);
     if ((BishopRayBits[king64] & diagonal) != 0) {
-        checkers |= bishop_attacks(king64, occupied) & diagonal;
+        checkers |= bitboard_bishop_attacks(king64, occupied) & diagonal;
     }
     if ((RookRayBits[king64] & straight) != 0) {
-        checkers |= rook_attacks(king64, occupied) & straight;
+        checkers |= bitboard_rook_attacks(king64, occupied) & straight;
     }
     if (checkers == 0) {
         attack->checker_count = 0;
         attack->checker_square[0] = NoSquare;
         attack->checker_step[0] = 0;
-    } else if (!bit_several(checkers)) {
+    } else if (!bitboard_several(checkers)) {
         // A slider's step leads from the king toward it; a pawn or knight has none.
-        const int from = SquareFrom64[bit_first(checkers)];
+        const int from = SquareFrom64[bitboard_first(checkers)];
         attack->checker_count = 1;
         attack->checker_square[0] = from;
         attack->checker_step[0] =

@@ -29,7 +29,7 @@ bitboard_t steps(int sq64, const int (*deltas)[2], int count) {
     bitboard_t bits = 0;
     for (int i = 0; i < count; i++) {
         const int to = step_from(sq64, deltas[i][0], deltas[i][1]);
-        if (to >= 0) bits |= square_bit(to);
+        if (to >= 0) bits |= bitboard_square(to);
     }
     return bits;
 }
@@ -39,7 +39,7 @@ bitboard_t ray(int sq64, int file_step, int rank_step) {
     bitboard_t bits = 0;
     for (int to = step_from(sq64, file_step, rank_step); to >= 0;
          to = step_from(to, file_step, rank_step)) {
-        bits |= square_bit(to);
+        bits |= bitboard_square(to);
     }
     return bits;
 }
@@ -75,7 +75,7 @@ void bitboard_init() {
             for (int to = step_from(sq, King[i][0], King[i][1]); to >= 0;
                  to = step_from(to, King[i][0], King[i][1])) {
                 BetweenBits[sq][to] = between;
-                between |= square_bit(to);
+                between |= bitboard_square(to);
             }
         }
     }

@@ -47,14 +47,14 @@ extern std::uint8_t RankAttackBits[8][64];
 
 void bitboard_init();
 
-inline bitboard_t square_bit(int sq64) {
+inline bitboard_t bitboard_square(int sq64) {
     return bitboard_t{1} << sq64;
 }
 
 // Without the processor's population count instruction in the target set, the compiler's
 // builtin is a library call; the sum of bit fields in a register is quicker than that. Every
 // 64-bit ARM processor counts bits with its vector unit (cnt and addv), which the builtin uses.
-inline int bit_count(bitboard_t bits) {
+inline int bitboard_count(bitboard_t bits) {
 #if defined(__POPCNT__) || defined(__aarch64__)
     return __builtin_popcountll(bits);
 #else
@@ -65,35 +65,35 @@ inline int bit_count(bitboard_t bits) {
 #endif
 }
 
-inline int bit_first(bitboard_t bits) {
+inline int bitboard_first(bitboard_t bits) {
     return __builtin_ctzll(bits);
 }
 
-inline int bit_last(bitboard_t bits) {
+inline int bitboard_last(bitboard_t bits) {
     return 63 - __builtin_clzll(bits);
 }
 
 // The man nearest to the start of a ray among blockers (a non-empty subset of the ray).
-inline int ray_first(bitboard_t blockers, int ray) {
-    return ray >= 4 ? bit_first(blockers) : bit_last(blockers);
+inline int bitboard_ray_first(bitboard_t blockers, int ray) {
+    return ray >= 4 ? bitboard_first(blockers) : bitboard_last(blockers);
 }
 
 // Takes the lowest square out of a non-empty set and returns its index.
-inline int bit_pop(bitboard_t* bits) {
+inline int bitboard_pop(bitboard_t* bits) {
     const int sq64 = __builtin_ctzll(*bits);
     *bits &= *bits - 1;
     return sq64;
 }
 
-inline bool bit_several(bitboard_t bits) {
+inline bool bitboard_several(bitboard_t bits) {
     return (bits & (bits - 1)) != 0;
 }
 
 // The attacks along one line that holds at most one square per rank (a file or a diagonal): the
 // carry of a subtraction runs from the slider up to the first blocker, and the same on the
 // board mirrored rank for rank runs it downwards.
-inline bitboard_t line_attacks(bitboard_t occupied, bitboard_t line, int sq64) {
-    const bitboard_t bit = square_bit(sq64);
+inline bitboard_t bitboard_line_attacks(bitboard_t occupied, bitboard_t line, int sq64) {
+    const bitboard_t bit = bitboard_square(sq64);
     const bitboard_t up = occupied & line;
     const bitboard_t down = __builtin_bswap64(up);
     const bitboard_t forward = up - 2 * bit;
@@ -101,23 +101,24 @@ inline bitboard_t line_attacks(bitboard_t occupied, bitboard_t line, int sq64) {
     return (forward ^ backward) & line;
 }
 
-inline bitboard_t rank_attacks(bitboard_t occupied, int sq64) {
+inline bitboard_t bitboard_rank_attacks(bitboard_t occupied, int sq64) {
     const int shift = sq64 & 56;
     const int inner = static_cast<int>((occupied >> (shift + 1)) & 63);
     return static_cast<bitboard_t>(RankAttackBits[sq64 & 7][inner]) << shift;
 }
 
-inline bitboard_t bishop_attacks(int sq64, bitboard_t occupied) {
-    return line_attacks(occupied, DiagLineBits[sq64], sq64) |
-           line_attacks(occupied, AntiLineBits[sq64], sq64);
+inline bitboard_t bitboard_bishop_attacks(int sq64, bitboard_t occupied) {
+    return bitboard_line_attacks(occupied, DiagLineBits[sq64], sq64) |
+           bitboard_line_attacks(occupied, AntiLineBits[sq64], sq64);
 }
 
-inline bitboard_t rook_attacks(int sq64, bitboard_t occupied) {
-    return line_attacks(occupied, FileLineBits[sq64], sq64) | rank_attacks(occupied, sq64);
+inline bitboard_t bitboard_rook_attacks(int sq64, bitboard_t occupied) {
+    return bitboard_line_attacks(occupied, FileLineBits[sq64], sq64) |
+           bitboard_rank_attacks(occupied, sq64);
 }
 
 // The squares a pawn set of colour takes on, all at once.
-inline bitboard_t pawn_set_attacks(bitboard_t pawns, int colour) {
+inline bitboard_t bitboard_pawn_set_attacks(bitboard_t pawns, int colour) {
     if (colour == 0) return ((pawns & ~FileABits) << 7) | ((pawns & ~FileHBits) << 9);
     return ((pawns & ~FileABits) >> 9) | ((pawns & ~FileHBits) >> 7);
 }

@@ -30,7 +30,7 @@ bool board_is_ok(const board_t* board) {
 static int pawn_rank_bit(int square, int colour);
 
 const char* board_inconsistency(const board_t* board) {
-    if (!colour_is_ok(board->side_to_move)) return "the side to move is a colour";
+    if (!piece_colour_is_ok(board->side_to_move)) return "the side to move is a colour";
 
     // Everything the squares say, counted from the squares alone.
     int men = 0;
@@ -183,7 +183,7 @@ static void sort_piece_list(board_t* board, int colour) {
 }
 
 static void init_colour(board_t* board, int colour) {
-    const int flag = colour_flag(colour);
+    const int flag = piece_colour_flag(colour);
     board->material_sum[colour] = 0;
 
     // Pieces (king included), in scan order.
@@ -255,7 +255,7 @@ int board_endgame(const board_t* board) {
 
 void board_init_list(board_t* board) {
     // Without a side to move there is no position (and no opponent to index).
-    if (!colour_is_ok(board->side_to_move)) illegal_position();
+    if (!piece_colour_is_ok(board->side_to_move)) illegal_position();
 
     for (int s = 0; s < 256; s++) board->list_index[s] = -1;
     board->man_count = 0;
@@ -290,6 +290,6 @@ void board_init_list(board_t* board) {
     board->material_sig = hash_material_key(board);
 
     // The side that has just moved may not have left its king attacked.
-    int opp = colour_opp(board->side_to_move);
+    int opp = piece_colour_opp(board->side_to_move);
     if (is_attacked(board, board->piece_list[opp][0], board->side_to_move)) illegal_position();
 }

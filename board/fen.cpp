@@ -35,7 +35,7 @@ static void add_right(board_t* board, int index, int rook) {
 static int first_rank_king(const board_t* board, int colour) {
     const int rank = colour == White ? Rank1 : Rank8;
     for (int file = FileA; file <= FileH; file++) {
-        if (board->contents[square_make(file, rank)] == (KingBit | colour_flag(colour))) {
+        if (board->contents[square_make(file, rank)] == (KingBit | piece_colour_flag(colour))) {
             return square_make(file, rank);
         }
     }
@@ -51,7 +51,7 @@ static bool castle_960_letter(board_t* board, char c) {
     if (!(lower == 'k' || lower == 'q' || (lower >= 'a' && lower <= 'h'))) return false;
     const int king = first_rank_king(board, colour);
     if (king == NoSquare) return true;
-    const int rook_piece = RookBit | colour_flag(colour);
+    const int rook_piece = RookBit | piece_colour_flag(colour);
     const int rank = square_rank(king);
     int rook = NoSquare;
     if (lower == 'k') {
@@ -161,7 +161,7 @@ void board_from_fen(board_t* board, const char* fen, bool chess960) {
         int pawn = square ^ 16;
         int mine = PawnMake[me];
         if (board->contents[square] == Vacant &&
-            board->contents[pawn] == PawnMake[colour_opp(me)] &&
+            board->contents[pawn] == PawnMake[piece_colour_opp(me)] &&
             (board->contents[pawn - 1] == mine || board->contents[pawn + 1] == mine)) {
             board->en_passant = square;
         }

@@ -323,7 +323,7 @@ void move_do(board_t* board, int move, undo_t* undo) {
     }
 }
 
-std::uint64_t move_key(const board_t* board, int move) {
+std::uint64_t move_do_key(const board_t* board, int move) {
     const int from = move_from(move);
     const int to = move_to(move);
     const int piece = board->contents[from];
@@ -362,7 +362,7 @@ std::uint64_t move_key(const board_t* board, int move) {
     return key ^ hash_piece_key(piece, from) ^ hash_piece_key(arriving, to);
 }
 
-std::uint64_t move_null_key(const board_t* board) {
+std::uint64_t move_do_null_key(const board_t* board) {
     std::uint64_t key = board->full_key ^ Random64[RandomTurn];
     if (board->en_passant != NoSquare) key ^= hash_ep_key(board->en_passant);
     return key;

@@ -43,9 +43,9 @@ void move_undo(board_t* board, int move, const undo_t* undo);
 
 // The full key the board would have after move_do(move), computed without making the move, so
 // that the search can ask for the child's table cluster while it still makes the move.
-std::uint64_t move_key(const board_t* board, int move);
+std::uint64_t move_do_key(const board_t* board, int move);
 // The same for move_do_null.
-std::uint64_t move_null_key(const board_t* board);
+std::uint64_t move_do_null_key(const board_t* board);
 
 // The search's null move: the side to move passes. Men, castling rights, piece-square sums, the
 // pawn key and the material signature stay as they are.

@@ -22,7 +22,7 @@ void piece_init() {
         PieceOrder[PieceFrom12[i]] = i / 2;
     }
     for (int colour = White; colour <= Black; colour++) {
-        int flag = colour_flag(colour);
+        int flag = piece_colour_flag(colour);
         PieceInc[KnightBit | flag] = KnightInc;
         PieceInc[BishopBit | flag] = BishopInc;
         PieceInc[RookBit | flag] = RookInc;

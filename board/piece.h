@@ -80,13 +80,13 @@ inline constexpr int PawnMoveInc[2] = {+16, -16};
 // Filled by value_init.
 extern int ValuePiece[256];
 
-inline bool colour_is_ok(int colour) {
+inline bool piece_colour_is_ok(int colour) {
     return colour == White || colour == Black;
 }
-inline int colour_opp(int colour) {
+inline int piece_colour_opp(int colour) {
     return colour ^ 1;
 }
-inline int colour_flag(int colour) {
+inline int piece_colour_flag(int colour) {
     return colour + 1;
 }
 
@@ -103,7 +103,7 @@ inline bool piece_is_king(int piece) {
     return (piece & KingBit) != 0;
 }
 inline bool piece_is_colour(int piece, int colour) {
-    return (piece & colour_flag(colour)) != 0;
+    return (piece & piece_colour_flag(colour)) != 0;
 }
 
 void piece_init();

@@ -109,7 +109,7 @@ int bench_run(int argc, char** argv) {
         search_update_current();
         const std::int64_t nodes = SearchInfo.node_count;
         char move[16];
-        move_to_string(search_main_thread()->best[0].line_move, move, sizeof move);
+        move_to_string(search_poll_main_thread()->best[0].line_move, move, sizeof move);
         index++;
         std::fprintf(out, "position %2d nodes %10lld time %7.0f bestmove %-6s %s\n", index,
                      static_cast<long long>(nodes), seconds * 1000.0, move, fen);

@@ -72,7 +72,7 @@ void go_limits(const go_command_t* command, int side_to_move, go_limits_t* limit
 
 void parse_go(const char* line) {
     go_command_t command;
-    go_read_words(line, &command);
+    go_parse_read_words(line, &command);
     if (command.perft >= 0) {
         go_perft(command.perft);
         return;

@@ -63,7 +63,7 @@ double read_seconds(const word_t& word) {
 
 }  // namespace
 
-void go_read_words(const char* line, go_command_t* command) {
+void go_parse_read_words(const char* line, go_command_t* command) {
     command->wtime = command->btime = command->winc = command->binc = -1.0;
     command->movetime = -1.0;
     command->movestogo = command->depth = command->mate = -1;

@@ -30,4 +30,4 @@ struct go_command_t {
 // Splits the line into blank-separated words and reads the known ones; unknown words are
 // skipped, and every word after searchmoves up to the next go word is kept as a move text. A word
 // whose value is missing at the end of the line is fatal.
-void go_read_words(const char* line, go_command_t* command);
+void go_parse_read_words(const char* line, go_command_t* command);

@@ -48,7 +48,7 @@ void go_perft(int depth) {
         const int move = list.moves[done];
         undo_t undo;
         move_do(&board, move, &undo);
-        const std::uint64_t count = perft_count_polled(&board, depth - 1, &poll);
+        const std::uint64_t count = move_perft_count_polled(&board, depth - 1, &poll);
         move_undo(&board, move, &undo);
         total += count;
         if (poll.stopped) break;

@@ -72,7 +72,7 @@ void on_threads_option() {
 // Setting the table path loads the tables at once and says what was found and refused.
 void on_syzygy_path_option() {
     std::vector<std::string> report;
-    tb_load(option_text(OptSyzygyPath), &report);
+    tb_file_load(option_text(OptSyzygyPath), &report);
     for (const std::string& line : report) send("info string %s", line.c_str());
 }
 
@@ -267,10 +267,10 @@ void handle_line() {
     // Each call owns the line it reads: the dispatcher is re-entered from inside a search, and a
     // command read there must not overwrite the line of the command that started the search.
     line_t line = get();
-    handle_command(line.get());
+    protocol_handle_command(line.get());
 }
 
-void handle_command(char* line) {
+void protocol_handle_command(char* line) {
     const bool busy = search_running || bestmove_owed;
     // Interfaces may put any white space between and around the words: the line is read as the
     // same line with single blanks.

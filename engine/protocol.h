@@ -18,7 +18,7 @@ void handle_line();
 // a setoption value keeps its inner white space). The text is modified: it is rewritten with
 // single blanks, and position and setoption cut it into pieces. handle_line reads a line and
 // calls this.
-void handle_command(char* line);
+void protocol_handle_command(char* line);
 
 // The one-time set-up of the large tables (book, transposition table, pawn and material tables,
 // piece-square tables, evaluation weights). Options read here take effect only when set before

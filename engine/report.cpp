@@ -16,8 +16,8 @@ namespace {
 // without, they read as they always have.
 const char* tb_hits_text(char* buffer, std::size_t size) {
     buffer[0] = '\0';
-    if (tb_max_men() > 0) {
-        std::snprintf(buffer, size, " tbhits %lld", static_cast<long long>(search_tb_hits()));
+    if (tb_file_max_men() > 0) {
+        std::snprintf(buffer, size, " tbhits %lld", static_cast<long long>(search_poll_tb_hits()));
     }
     return buffer;
 }

@@ -29,7 +29,7 @@ void report_result() {
          SearchInfo.cpu_load * 1000.0);
     trans_stats(Trans);
 
-    const best_line_t* best = &search_main_thread()->best[0];
+    const best_line_t* best = &search_poll_main_thread()->best[0];
     // No legal move (mate or stalemate): "(none)", which interfaces read as no move at all.
     if (best->line_move == NoMove) {
         send("bestmove (none)");

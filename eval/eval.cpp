@@ -350,7 +350,8 @@ void eval_pieces(const eval_state_t* st, int mo[2], int me[2]) {
         for (const int* end = man + counts[WhiteRook12 + colour]; man != end; man++) {
             const int from = *man;
 #if defined(__POPCNT__)
-            const int m = bit_count(rook_attacks(SquareTo64[from], occupied) & not_own) - 7;
+            const int m =
+                bitboard_count(bitboard_rook_attacks(SquareTo64[from], occupied) & not_own) - 7;
 #else
             int m = -7;
 #pragma GCC unroll 8
@@ -384,7 +385,8 @@ void eval_pieces(const eval_state_t* st, int mo[2], int me[2]) {
         for (const int* end = man + counts[WhiteBishop12 + colour]; man != end; man++) {
             const int from = *man;
 #if defined(__POPCNT__)
-            const int m = bit_count(bishop_attacks(SquareTo64[from], occupied) & not_own) - 6;
+            const int m =
+                bitboard_count(bitboard_bishop_attacks(SquareTo64[from], occupied) & not_own) - 6;
 #else
             int m = -6;
 #pragma GCC unroll 8
@@ -398,7 +400,7 @@ void eval_pieces(const eval_state_t* st, int mo[2], int me[2]) {
         for (const int* end = man + counts[WhiteKnight12 + colour]; man != end; man++) {
             const int from = *man;
 #if defined(__POPCNT__)
-            const int n = bit_count(KnightBits[SquareTo64[from]] & not_own);
+            const int n = bitboard_count(KnightBits[SquareTo64[from]] & not_own);
 #else
             int n = 0;
 #pragma GCC unroll 8
@@ -435,7 +437,7 @@ void zone_init() {
             for (int from64 = 0; from64 < 64; from64++) {
                 if (piece_attack_king(&empty, pieces[kind], SquareFrom64[from64],
                                       SquareFrom64[king64])) {
-                    from_bits |= square_bit(from64);
+                    from_bits |= bitboard_square(from64);
                 }
             }
             ZoneFromBits[kind][king64] = from_bits;
@@ -447,7 +449,7 @@ void zone_init() {
 // them is quicker than counting all 64 bits.
 inline int zone_count(bitboard_t men) {
 #if defined(__POPCNT__)
-    return bit_count(men);
+    return bitboard_count(men);
 #else
     int count = 0;
     for (; men != 0; men &= men - 1) count++;
@@ -458,7 +460,7 @@ inline int zone_count(bitboard_t men) {
 inline int zone_slider_count(const board_t* board, bitboard_t sliders, int king) {
     int count = 0;
     while (sliders != 0) {
-        const int from = SquareFrom64[bit_pop(&sliders)];
+        const int from = SquareFrom64[bitboard_pop(&sliders)];
         if (piece_attack_king(board, board->contents[from], from, king)) count++;
     }
     return count;
@@ -540,7 +542,7 @@ void eval_passed(const eval_state_t* st, int po[2], int pe[2]) {
                 bool path_free = true;
                 for (int s = front; s != promote + inc; s += inc) {
                     const int piece = board->contents[s];
-                    if (piece != Vacant && (piece & colour_flag(colour)) != 0) {
+                    if (piece != Vacant && (piece & piece_colour_flag(colour)) != 0) {
                         path_free = false;
                         break;
                     }
@@ -751,7 +753,7 @@ void eval_init() {
         const int opp = colour ^ 1;
         const int enemy[6] = {PawnMake[opp], KnightBit, BishopBit, RookBit, QueenBits, KingBit};
         for (int i = 0; i < 6; i++) {
-            const int code = i == 0 ? enemy[0] : (enemy[i] | colour_flag(opp));
+            const int code = i == 0 ? enemy[0] : (enemy[i] | piece_colour_flag(opp));
             MoveCountUnit[colour][code] = 1;
         }
     }

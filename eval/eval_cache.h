@@ -32,8 +32,8 @@ struct eval_cache_t {
 
 // Asks the processor for the evaluation and pawn table records of a position that is about to be
 // evaluated, so that the work before the evaluation hides their trip from memory.
-inline void eval_prefetch(const eval_cache_t* cache, std::uint64_t full_key,
-                          std::uint64_t pawn_key) {
+inline void eval_cache_prefetch(const eval_cache_t* cache, std::uint64_t full_key,
+                                std::uint64_t pawn_key) {
     if (cache->eval_table != nullptr)
         __builtin_prefetch(&cache->eval_table[full_key & (EvalTableSize - 1)]);
     if (cache->pawn_table != nullptr)

@@ -171,7 +171,7 @@ bool recog_draw(const eval_cache_t* cache, const board_t* board) {
             const int strong = info.ending == EndingKPK ? White : Black;
             int pawn = board->pawn_list[strong][0];
             int strong_king = board->piece_list[strong][0];
-            int weak_king = board->piece_list[colour_opp(strong)][0];
+            int weak_king = board->piece_list[piece_colour_opp(strong)][0];
             if (strong == Black) {
                 pawn = mirror_rank(pawn);
                 strong_king = mirror_rank(strong_king);
@@ -193,7 +193,7 @@ bool recog_draw(const eval_cache_t* cache, const board_t* board) {
             const int strong = info.ending == EndingKBPK ? White : Black;
             int pawn = board->pawn_list[strong][0];
             int bishop = board->piece_list[strong][1];
-            int weak_king = board->piece_list[colour_opp(strong)][0];
+            int weak_king = board->piece_list[piece_colour_opp(strong)][0];
             if (strong == Black) {
                 pawn = mirror_rank(pawn);
                 bishop = mirror_rank(bishop);
@@ -267,7 +267,7 @@ bool recog_drawish(const board_t* board, const material_info_t* info) {
 
 void normalise_ending(int list[], const board_t* board, int side) {
     int size = 0;
-    for (int colour : {side, colour_opp(side)}) {
+    for (int colour : {side, piece_colour_opp(side)}) {
         for (const int* square = board->piece_list[colour]; *square != NoSquare; square++) {
             list[size++] = *square;
         }

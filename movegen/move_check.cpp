@@ -41,7 +41,7 @@ void add_castle_if_check(list_t* list, board_t* board, int move, int king) {
 bool slider_behind(const board_t* board, int square, int king, int king_from, int rook_from) {
     const int step = DeltaIncLine[to_king(king, square)];
     if (step == 0) return false;
-    const int own = colour_flag(board->side_to_move);
+    const int own = piece_colour_flag(board->side_to_move);
     int sq = square - step;
     while (board->contents[sq] == Vacant || sq == king_from || sq == rook_from) sq -= step;
     const int piece = board->contents[sq];
@@ -76,8 +76,8 @@ bool castling_may_check(const board_t* board, int king) {
 // right), and a walk meets the squares of one step nearest first.
 void add_in_step_order(list_t* list, int from64, bitboard_t targets) {
     const int base = from64 << 6;
-    if (!bit_several(targets)) {
-        list_add(list, base | bit_first(targets));
+    if (!bitboard_several(targets)) {
+        list_add(list, base | bitboard_first(targets));
         return;
     }
     const int rank = from64 >> 3;
@@ -86,7 +86,7 @@ void add_in_step_order(list_t* list, int from64, bitboard_t targets) {
     int key[28];
     int count = 0;
     while (targets != 0) {
-        const int target = bit_pop(&targets);
+        const int target = bitboard_pop(&targets);
         const int ranks = (target >> 3) - rank;
         const int files = (target & 7) - file;
         const int up = (ranks > 0) - (ranks < 0);
@@ -120,8 +120,8 @@ __attribute__((noinline)) bool check_by_playing(int move, board_t* board, int ki
 
 void gen_quiet_checks(list_t* list, board_t* board) {
     const int me = board->side_to_move;
-    const int opp = colour_opp(me);
-    const int my_flag = colour_flag(me);
+    const int opp = piece_colour_opp(me);
+    const int my_flag = piece_colour_flag(me);
     const int king = board->piece_list[opp][0];
     const int* contents = board->contents;
     const int forward = PawnMoveInc[me];
@@ -183,8 +183,8 @@ void gen_quiet_checks(list_t* list, board_t* board) {
     // attacks, as square sets, for each kind of line.
     const bitboard_t occupied = board->colour_bits[White] | board->colour_bits[Black];
     const int king64 = SquareTo64[king];
-    const bitboard_t diagonal_checks = bishop_attacks(king64, occupied) & ~occupied;
-    const bitboard_t straight_checks = rook_attacks(king64, occupied) & ~occupied;
+    const bitboard_t diagonal_checks = bitboard_bishop_attacks(king64, occupied) & ~occupied;
+    const bitboard_t straight_checks = bitboard_rook_attacks(king64, occupied) & ~occupied;
     const bitboard_t knight_checks = KnightBits[king64] & ~occupied;
     for (const int* p = board->piece_list[me] + 1; *p != NoSquare; p++) {
         const int from = *p;
@@ -197,17 +197,17 @@ void gen_quiet_checks(list_t* list, board_t* board) {
         bitboard_t reach = 0;
         bitboard_t checks = 0;
         if ((piece & BishopBit) != 0) {
-            reach |= bishop_attacks(from64, occupied);
+            reach |= bitboard_bishop_attacks(from64, occupied);
             checks |= diagonal_checks;
         }
         if ((piece & RookBit) != 0) {
-            reach |= rook_attacks(from64, occupied);
+            reach |= bitboard_rook_attacks(from64, occupied);
             checks |= straight_checks;
         }
         if ((piece & KnightBit) != 0) {
             // A knight's steps run in the order of the square indexes.
             for (bitboard_t b = KnightBits[from64] & knight_checks; b != 0;) {
-                list_add(list, (from64 << 6) | bit_pop(&b));
+                list_add(list, (from64 << 6) | bitboard_pop(&b));
             }
             continue;
         }
@@ -239,7 +239,7 @@ void gen_quiet_checks(list_t* list, board_t* board) {
 
 bool move_is_check(int move, board_t* board) {
     const int me = board->side_to_move;
-    const int opp = colour_opp(me);
+    const int opp = piece_colour_opp(me);
     const int king = board->piece_list[opp][0];
 
     if (move_kind(move) != KindPlain) return check_by_playing(move, board, king);
@@ -258,16 +258,16 @@ bool move_is_check(int move, board_t* board) {
     return false;
 }
 
-void check_info_set(check_info_t* info, const board_t* board) {
+void move_check_info_set(check_info_t* info, const board_t* board) {
     const int me = board->side_to_move;
-    const int opp = colour_opp(me);
+    const int opp = piece_colour_opp(me);
     const int king = board->piece_list[opp][0];
     const int king64 = SquareTo64[king];
     const bitboard_t* men = board->piece_bits;
     const bitboard_t own = board->colour_bits[me];
     const bitboard_t occupied = own | board->colour_bits[opp];
-    const bitboard_t diagonal = bishop_attacks(king64, occupied);
-    const bitboard_t straight = rook_attacks(king64, occupied);
+    const bitboard_t diagonal = bitboard_bishop_attacks(king64, occupied);
+    const bitboard_t straight = bitboard_rook_attacks(king64, occupied);
     info->king = king;
     // A pawn of ours attacks the king from the squares an enemy pawn on the king's square takes.
     info->direct[0] = PawnAttackBits[opp][king64];
@@ -282,8 +282,8 @@ void check_info_set(check_info_t* info, const board_t* board) {
         (BishopRayBits[king64] & (men[WhiteBishop12 + me] | men[WhiteQueen12 + me])) |
         (RookRayBits[king64] & (men[WhiteRook12 + me] | men[WhiteQueen12 + me]));
     for (bitboard_t rest = snipers; rest != 0;) {
-        const bitboard_t blockers = BetweenBits[king64][bit_pop(&rest)] & occupied;
-        if (blockers != 0 && !bit_several(blockers)) shields |= blockers & own;
+        const bitboard_t blockers = BetweenBits[king64][bitboard_pop(&rest)] & occupied;
+        if (blockers != 0 && !bitboard_several(blockers)) shields |= blockers & own;
     }
     info->shields = shields;
 }

@@ -33,10 +33,10 @@ struct check_info_t {
     int king;  // the enemy king's square
 };
 
-void check_info_set(check_info_t* info, const board_t* board);
+void move_check_info_set(check_info_t* info, const board_t* board);
 
 // The same answer as move_is_check for the position info was set for, from the square sets.
-inline bool move_gives_check(int move, board_t* board, const check_info_t* info) {
+inline bool move_check_gives_check(int move, board_t* board, const check_info_t* info) {
     if (move_kind(move) != KindPlain) return move_is_check(move, board);
     const int from = move_from(move);
     if (((info->direct[PieceOrder[board->contents[from]]] >> move_to64(move)) & 1) != 0) {

@@ -23,8 +23,8 @@ constexpr int kind12(int kind, int colour) {
 
 // Moves onto the squares of to, those onto the promotion rank counting four times.
 inline int pawn_moves(bitboard_t to, bitboard_t promote) {
-    const int count = bit_count(to);
-    return (to & promote) == 0 ? count : count + 3 * bit_count(to & promote);
+    const int count = bitboard_count(to);
+    return (to & promote) == 0 ? count : count + 3 * bitboard_count(to & promote);
 }
 
 // The same for the pawn sets' pushes, double steps and captures towards either side. The two
@@ -34,11 +34,12 @@ inline int pawn_moves(bitboard_t single, bitboard_t twice, bitboard_t left, bitb
     single &= target;
     left &= target;
     right &= target;
-    const int count = bit_count(single | (twice & target)) + bit_count(left) + bit_count(right);
+    const int count =
+        bitboard_count(single | (twice & target)) + bitboard_count(left) + bitboard_count(right);
     const bitboard_t promoting = (single | left | right) & promote;
     if (promoting == 0) return count;
-    return count + 3 * (bit_count(single & promote) + bit_count(left & promote) +
-                        bit_count(right & promote));
+    return count + 3 * (bitboard_count(single & promote) + bitboard_count(left & promote) +
+                        bitboard_count(right & promote));
 }
 
 // Castling moves of a position that is not in check. In standard chess the squares between king
@@ -54,19 +55,19 @@ int count_castling(const board_t* board, bitboard_t occupied) {
         append_castling_moves(&list, board);
         return list.length;
     }
-    const int opp = colour_opp(me);
+    const int opp = piece_colour_opp(me);
     const int first = me == White ? 0 : 56;
     int count = 0;
     // f1 and g1 (or f8, g8) empty and safe.
     if ((rights & 1) != 0 && (occupied & (bitboard_t{0x60} << first)) == 0 &&
-        !square_is_attacked(board, first + 5, opp, occupied) &&
-        !square_is_attacked(board, first + 6, opp, occupied)) {
+        !attack_square_is_attacked(board, first + 5, opp, occupied) &&
+        !attack_square_is_attacked(board, first + 6, opp, occupied)) {
         count++;
     }
     // b1, c1 and d1 empty, c1 and d1 safe.
     if ((rights & 2) != 0 && (occupied & (bitboard_t{0x0E} << first)) == 0 &&
-        !square_is_attacked(board, first + 3, opp, occupied) &&
-        !square_is_attacked(board, first + 2, opp, occupied)) {
+        !attack_square_is_attacked(board, first + 3, opp, occupied) &&
+        !attack_square_is_attacked(board, first + 2, opp, occupied)) {
         count++;
     }
     return count;
@@ -76,12 +77,12 @@ int count_castling(const board_t* board, bitboard_t occupied) {
 
 int move_count_legal(board_t* board) {
     const int me = board->side_to_move;
-    const int opp = colour_opp(me);
+    const int opp = piece_colour_opp(me);
     const bitboard_t* pieces = board->piece_bits;
     const bitboard_t own = board->colour_bits[me];
     const bitboard_t enemy = board->colour_bits[opp];
     const bitboard_t occupied = own | enemy;
-    const int king = bit_first(pieces[kind12(5, me)]);
+    const int king = bitboard_first(pieces[kind12(5, me)]);
 
     const bitboard_t enemy_pawns = pieces[kind12(0, opp)];
     const bitboard_t enemy_knights = pieces[kind12(1, opp)];
@@ -91,25 +92,25 @@ int move_count_legal(board_t* board) {
     bitboard_t checkers =
         (KnightBits[king] & enemy_knights) | (PawnAttackBits[me][king] & enemy_pawns);
     if ((BishopRayBits[king] & enemy_diagonal) != 0) {
-        checkers |= bishop_attacks(king, occupied) & enemy_diagonal;
+        checkers |= bitboard_bishop_attacks(king, occupied) & enemy_diagonal;
     }
     if ((RookRayBits[king] & enemy_straight) != 0) {
-        checkers |= rook_attacks(king, occupied) & enemy_straight;
+        checkers |= bitboard_rook_attacks(king, occupied) & enemy_straight;
     }
 
     // The king's steps, each tested with the king lifted off: a king that steps back along a
     // checking line stays in check.
-    const bitboard_t through_king = occupied ^ square_bit(king);
+    const bitboard_t through_king = occupied ^ bitboard_square(king);
     int count = 0;
     for (bitboard_t b = KingBits[king] & ~own; b != 0;) {
-        if (!square_is_attacked(board, bit_pop(&b), opp, through_king)) count++;
+        if (!attack_square_is_attacked(board, bitboard_pop(&b), opp, through_king)) count++;
     }
-    if (bit_several(checkers)) return count;
+    if (bitboard_several(checkers)) return count;
 
     // Out of check a man may go to any square but its own men's; in check only onto the checker
     // or between it and the king.
     const bitboard_t target =
-        checkers != 0 ? BetweenBits[king][bit_first(checkers)] | checkers : ~own;
+        checkers != 0 ? BetweenBits[king][bitboard_first(checkers)] | checkers : ~own;
 
     // A man alone between the king and an enemy slider on a free line is pinned: it may move
     // only along that line, up to the slider and onto it.
@@ -118,28 +119,28 @@ int move_count_legal(board_t* board) {
     for (bitboard_t snipers =
              (BishopRayBits[king] & enemy_diagonal) | (RookRayBits[king] & enemy_straight);
          snipers != 0;) {
-        const int sniper = bit_pop(&snipers);
+        const int sniper = bitboard_pop(&snipers);
         const bitboard_t between = BetweenBits[king][sniper];
         const bitboard_t blockers = between & occupied;
-        if (blockers == 0 || bit_several(blockers) || (blockers & own) == 0) continue;
+        if (blockers == 0 || bitboard_several(blockers) || (blockers & own) == 0) continue;
         pinned |= blockers;
-        pin_line[bit_first(blockers)] = between | square_bit(sniper);
+        pin_line[bitboard_first(blockers)] = between | bitboard_square(sniper);
     }
 
     for (bitboard_t b = pieces[kind12(1, me)] & ~pinned; b != 0;) {
-        count += bit_count(KnightBits[bit_pop(&b)] & target);
+        count += bitboard_count(KnightBits[bitboard_pop(&b)] & target);
     }
     for (bitboard_t b = pieces[kind12(2, me)] | pieces[kind12(4, me)]; b != 0;) {
-        const int from = bit_pop(&b);
-        bitboard_t to = bishop_attacks(from, occupied) & target;
-        if ((pinned & square_bit(from)) != 0) to &= pin_line[from];
-        count += bit_count(to);
+        const int from = bitboard_pop(&b);
+        bitboard_t to = bitboard_bishop_attacks(from, occupied) & target;
+        if ((pinned & bitboard_square(from)) != 0) to &= pin_line[from];
+        count += bitboard_count(to);
     }
     for (bitboard_t b = pieces[kind12(3, me)] | pieces[kind12(4, me)]; b != 0;) {
-        const int from = bit_pop(&b);
-        bitboard_t to = rook_attacks(from, occupied) & target;
-        if ((pinned & square_bit(from)) != 0) to &= pin_line[from];
-        count += bit_count(to);
+        const int from = bitboard_pop(&b);
+        bitboard_t to = bitboard_rook_attacks(from, occupied) & target;
+        if ((pinned & bitboard_square(from)) != 0) to &= pin_line[from];
+        count += bitboard_count(to);
     }
 
     // Pawns: the free ones as whole sets, pinned ones one by one.
@@ -161,8 +162,8 @@ int move_count_legal(board_t* board) {
         count += pawn_moves(single, twice, left, right, target, promote);
     }
     for (bitboard_t b = pawns & pinned; b != 0;) {
-        const int from = bit_pop(&b);
-        const bitboard_t bit = square_bit(from);
+        const int from = bitboard_pop(&b);
+        const bitboard_t bit = bitboard_square(from);
         bitboard_t to = PawnAttackBits[me][from] & enemy;
         const bitboard_t single = (me == White ? bit << 8 : bit >> 8) & empty;
         to |= single;

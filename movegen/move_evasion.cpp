@@ -20,7 +20,7 @@ bool step_leaves_along_line(const board_t* board, int king, int inc, int opp) {
     int square = king - inc;
     while (board->contents[square] == Vacant) square -= inc;
     const int piece = board->contents[square];
-    return (piece & colour_flag(opp)) != 0 && (piece & IncMask[inc + IncOffset]) != 0;
+    return (piece & piece_colour_flag(opp)) != 0 && (piece & IncMask[inc + IncOffset]) != 0;
 }
 
 // Whether square lies strictly between the king and the checker on the checking line.
@@ -39,7 +39,7 @@ bool en_passant_is_safe(const board_t* board, int move) {
     const int me = board->side_to_move;
     undo_t undo;
     move_do(&scratch, move, &undo);
-    return !is_attacked(&scratch, scratch.piece_list[me][0], colour_opp(me));
+    return !is_attacked(&scratch, scratch.piece_list[me][0], piece_colour_opp(me));
 }
 
 // Adds the moves of the knights, bishops, rooks and queens that reach to (the king, entry 0 of
@@ -72,8 +72,8 @@ inline bool add_pawn(list_t* list, int from, int to, bool stop) {
 bool generate_evasions(list_t* list, const board_t* board, const attack_t* attack, bool legal,
                        bool stop) {
     const int me = board->side_to_move;
-    const int opp = colour_opp(me);
-    const int opp_flag = colour_flag(opp);
+    const int opp = piece_colour_opp(me);
+    const int opp_flag = piece_colour_flag(opp);
     const int king = board->piece_list[me][0];
     const int pawn = PawnMake[me];
     const int forward = PawnMoveInc[me];

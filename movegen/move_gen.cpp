@@ -85,13 +85,13 @@ inline void add_steps(writer_t* out, const board_t* board, int from, const int* 
 // ranked by where they lie from it the same way, come in the order of its steps.
 inline void put_step_targets(writer_t* out, int from64, bitboard_t targets) {
     const int base = from64 << 6;
-    while (targets != 0) put(out, base | bit_pop(&targets));
+    while (targets != 0) put(out, base | bitboard_pop(&targets));
 }
 
 inline void put_slide_targets(writer_t* out, int from64, bitboard_t targets) {
     const int base = from64 << 6;
-    if (!bit_several(targets)) {
-        if (targets != 0) put(out, base | bit_first(targets));
+    if (!bitboard_several(targets)) {
+        if (targets != 0) put(out, base | bitboard_first(targets));
         return;
     }
     const int rank = from64 >> 3;
@@ -100,7 +100,7 @@ inline void put_slide_targets(writer_t* out, int from64, bitboard_t targets) {
     int key[8];
     int count = 0;
     while (targets != 0) {
-        const int target = bit_pop(&targets);
+        const int target = bitboard_pop(&targets);
         const int up = ((target >> 3) > rank) - ((target >> 3) < rank);
         const int right = ((target & 7) > file) - ((target & 7) < file);
         const int k = 3 * up + right;
@@ -195,7 +195,7 @@ bool castle_square_attacked(const board_t* board, int square, int colour, int ki
         int s = square + inc;
         while (board->contents[s] == Vacant || s == king || s == rook) s += inc;
         const int piece = board->contents[s];
-        if ((piece & colour_flag(colour)) != 0 && (piece & RookBit) != 0) return true;
+        if ((piece & piece_colour_flag(colour)) != 0 && (piece & RookBit) != 0) return true;
     }
     return false;
 }
@@ -212,7 +212,7 @@ bool castle_path_empty(const board_t* board, int a, int b, int king, int rook) {
 
 void append_castling_960(list_t* list, const board_t* board) {
     const int me = board->side_to_move;
-    const int opp = colour_opp(me);
+    const int opp = piece_colour_opp(me);
     const int king = board->piece_list[me][0];
     for (int wing = 0; wing < 2; wing++) {
         const int index = 2 * me + wing;
@@ -267,7 +267,7 @@ void append_castling_moves(list_t* list, const board_t* board) {
 
 void gen_moves(list_t* list, const board_t* board) {
     const int me = board->side_to_move;
-    const int opp = colour_flag(colour_opp(me));
+    const int opp = piece_colour_flag(piece_colour_opp(me));
     const int* contents = board->contents;
     writer_t out = writer_open(list);
 
@@ -302,9 +302,9 @@ void gen_moves(list_t* list, const board_t* board) {
 
 void gen_captures(list_t* list, const board_t* board) {
     const int me = board->side_to_move;
-    const int opp = colour_flag(colour_opp(me));
+    const int opp = piece_colour_flag(piece_colour_opp(me));
     const int* contents = board->contents;
-    const bitboard_t enemy = board->colour_bits[colour_opp(me)];
+    const bitboard_t enemy = board->colour_bits[piece_colour_opp(me)];
     const bitboard_t occupied = board->colour_bits[me] | enemy;
     writer_t out = writer_open(list);
 
@@ -318,21 +318,22 @@ void gen_captures(list_t* list, const board_t* board) {
     for (const int* end = man + counts[WhiteQueen12 + me]; man != end; man++) {
         const int from64 = SquareTo64[*man];
         if (((BishopRayBits[from64] | RookRayBits[from64]) & enemy) != 0) {
-            put_slide_targets(
-                &out, from64,
-                (bishop_attacks(from64, occupied) | rook_attacks(from64, occupied)) & enemy);
+            put_slide_targets(&out, from64,
+                              (bitboard_bishop_attacks(from64, occupied) |
+                               bitboard_rook_attacks(from64, occupied)) &
+                                  enemy);
         }
     }
     for (const int* end = man + counts[WhiteRook12 + me]; man != end; man++) {
         const int from64 = SquareTo64[*man];
         if ((RookRayBits[from64] & enemy) != 0) {
-            put_slide_targets(&out, from64, rook_attacks(from64, occupied) & enemy);
+            put_slide_targets(&out, from64, bitboard_rook_attacks(from64, occupied) & enemy);
         }
     }
     for (const int* end = man + counts[WhiteBishop12 + me]; man != end; man++) {
         const int from64 = SquareTo64[*man];
         if ((BishopRayBits[from64] & enemy) != 0) {
-            put_slide_targets(&out, from64, bishop_attacks(from64, occupied) & enemy);
+            put_slide_targets(&out, from64, bitboard_bishop_attacks(from64, occupied) & enemy);
         }
     }
     for (const int* end = man + counts[WhiteKnight12 + me]; man != end; man++) {
@@ -345,11 +346,12 @@ void gen_captures(list_t* list, const board_t* board) {
     const int forward = PawnMoveInc[me];
     const bitboard_t pawns = board->piece_bits[WhitePawn12 + me];
     const bitboard_t seventh = me == White ? Rank1Bits << 48 : Rank1Bits << 8;
-    const bitboard_t busy = (pawn_set_attacks(enemy, colour_opp(me)) | seventh) & pawns;
+    const bitboard_t busy =
+        (bitboard_pawn_set_attacks(enemy, piece_colour_opp(me)) | seventh) & pawns;
     if (busy != 0) {
         for (const int* p = board->pawn_list[me]; *p != NoSquare; p++) {
             const int from = *p;
-            if ((busy & square_bit(SquareTo64[from])) == 0) continue;
+            if ((busy & bitboard_square(SquareTo64[from])) == 0) continue;
             const int ahead = from + forward;
             if ((contents[ahead - 1] & opp) != 0) put_pawn_move(&out, from, ahead - 1);
             if ((contents[ahead + 1] & opp) != 0) put_pawn_move(&out, from, ahead + 1);

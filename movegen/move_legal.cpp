@@ -34,7 +34,7 @@ bool pawn_push_is_pseudo(const board_t* board, int from, int to, int me) {
 // that stands alone between the king and an enemy slider moving along that line.
 std::uint64_t pinned_men(const board_t* board) {
     const int me = board->side_to_move;
-    const int opp = colour_opp(me);
+    const int opp = piece_colour_opp(me);
     const bitboard_t* men = board->piece_bits;
     const bitboard_t own = board->colour_bits[me];
     const bitboard_t occupied = own | board->colour_bits[opp];
@@ -44,8 +44,8 @@ std::uint64_t pinned_men(const board_t* board) {
     bitboard_t pinned = 0;
     for (bitboard_t snipers = (BishopRayBits[king] & diagonal) | (RookRayBits[king] & straight);
          snipers != 0;) {
-        const bitboard_t blockers = BetweenBits[king][bit_pop(&snipers)] & occupied;
-        if (blockers != 0 && !bit_several(blockers)) pinned |= blockers & own;
+        const bitboard_t blockers = BetweenBits[king][bitboard_pop(&snipers)] & occupied;
+        if (blockers != 0 && !bitboard_several(blockers)) pinned |= blockers & own;
     }
     return pinned;
 }
@@ -57,7 +57,7 @@ std::uint64_t pinned_men(const board_t* board) {
 // the king nor pinned, and those are kept after a look at their origin.
 void keep_legal(list_t* list, board_t* board) {
     const int me = board->side_to_move;
-    const int opp = colour_opp(me);
+    const int opp = piece_colour_opp(me);
     const int king = board->piece_list[me][0];
     const int king64 = SquareTo64[king];
     const std::uint64_t pinned = pinned_men(board);
@@ -92,7 +92,7 @@ __attribute__((noinline)) bool en_passant_is_legal(int move, board_t* board) {
     const int me = board->side_to_move;
     undo_t undo;
     move_do(board, move, &undo);
-    const bool attacked = is_attacked(board, board->piece_list[me][0], colour_opp(me));
+    const bool attacked = is_attacked(board, board->piece_list[me][0], piece_colour_opp(me));
     move_undo(board, move, &undo);
     return !attacked;
 }
@@ -116,9 +116,9 @@ void gen_legal_moves(list_t* list, board_t* board) {
     }
 }
 
-bool pseudo_is_legal_full(int move, board_t* board) {
+bool move_legal_pseudo_is_legal_full(int move, board_t* board) {
     const int me = board->side_to_move;
-    const int opp = colour_opp(me);
+    const int opp = piece_colour_opp(me);
     const int from = move_from(move);
     const int to = move_to(move);
 
@@ -194,7 +194,7 @@ bool board_is_mate(const board_t* board) {
     return attack.checker_count > 0 && !legal_evasion_exist(board, &attack);
 }
 
-bool board_is_repetition_slow(const board_t* board) {
+bool move_legal_is_repetition_slow(const board_t* board) {
     const int clock = board->halfmove_clock;
     if (clock >= 101) return true;
     if (clock == 100) {

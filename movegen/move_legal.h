@@ -18,13 +18,13 @@ void gen_legal_moves(list_t* list, board_t* board);
 // Inline first look: a man that stands on no line through its own king is neither the king nor
 // pinned, so its move is legal unless it takes en passant (which empties a second square).
 // Every other move goes through the full test.
-bool pseudo_is_legal_full(int move, board_t* board);
+bool move_legal_pseudo_is_legal_full(int move, board_t* board);
 inline bool pseudo_is_legal(int move, board_t* board) {
     const int delta = board->piece_list[board->side_to_move][0] - move_from(move);
     if (delta != 0 && DeltaIncLine[delta + DeltaOffset] == 0 && !move_is_en_passant(move)) {
         return true;
     }
-    return pseudo_is_legal_full(move, board);
+    return move_legal_pseudo_is_legal_full(move, board);
 }
 
 // Whether a move word is one of the pseudo-legal moves of the position (gen_moves).
@@ -40,7 +40,7 @@ bool board_is_mate(const board_t* board);
 // that has stood before with the same side to move since the last capture or pawn move.
 // Inline first look: within three plies of the last capture or pawn move nothing can repeat
 // and the clock is far from fifty moves, which is most of the nodes of the quiescence search.
-bool board_is_repetition_slow(const board_t* board);
+bool move_legal_is_repetition_slow(const board_t* board);
 inline bool board_is_repetition(const board_t* board) {
-    return board->halfmove_clock >= 4 && board_is_repetition_slow(board);
+    return board->halfmove_clock >= 4 && move_legal_is_repetition_slow(board);
 }

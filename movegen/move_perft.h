@@ -8,7 +8,7 @@
 
 // Leaves of the tree depth plies below the position (1 at depth 0). The last ply is counted from
 // the legal moves without playing or listing them. The board is as before afterwards.
-std::uint64_t perft_count(board_t* board, int depth);
+std::uint64_t move_perft_count(board_t* board, int depth);
 
 // Interior nodes (two or more plies above the leaves) between two calls of a polled count's
 // stop test.
@@ -24,7 +24,7 @@ struct perft_poll_t {
     bool stopped;
 };
 
-// perft_count under a poll: the same count, or, once the poll has said stop, the leaves counted
-// so far (a part of the total; poll->stopped tells which). The board is as before afterwards
-// either way.
-std::uint64_t perft_count_polled(board_t* board, int depth, perft_poll_t* poll);
+// move_perft_count under a poll: the same count, or, once the poll has said stop, the leaves
+// counted so far (a part of the total; poll->stopped tells which). The board is as before
+// afterwards either way.
+std::uint64_t move_perft_count_polled(board_t* board, int depth, perft_poll_t* poll);

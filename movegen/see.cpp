@@ -64,8 +64,8 @@ void exchange_list_remove(exchange_list_t* list, int square) {
 inline bitboard_t exchange_clear_lines(bitboard_t candidates, int to64, bitboard_t occupied) {
     bitboard_t attackers = 0;
     while (candidates != 0) {
-        const int sq64 = bit_pop(&candidates);
-        if ((BetweenBits[to64][sq64] & occupied) == 0) attackers |= square_bit(sq64);
+        const int sq64 = bitboard_pop(&candidates);
+        if ((BetweenBits[to64][sq64] & occupied) == 0) attackers |= bitboard_square(sq64);
     }
     return attackers;
 }
@@ -77,7 +77,7 @@ inline bitboard_t exchange_clear_lines(bitboard_t candidates, int to64, bitboard
     int squares[ExchangeListSize];
     int count = 0;
     while (men != 0 && count < ExchangeListSize) {
-        const int square = SquareFrom64[bit_pop(&men)];
+        const int square = SquareFrom64[bitboard_pop(&men)];
         int pos = count++;
         while (pos > 0 && board->list_index[squares[pos - 1]] > board->list_index[square]) {
             squares[pos] = squares[pos - 1];
@@ -92,11 +92,11 @@ inline bitboard_t exchange_clear_lines(bitboard_t candidates, int to64, bitboard
 // piece list, as a walk over that list would.
 inline void exchange_list_insert_kind(exchange_list_t* list, const board_t* board, bitboard_t men) {
     if (men == 0) return;
-    if (bit_several(men)) {
+    if (bitboard_several(men)) {
         exchange_list_insert_several(list, board, men);
         return;
     }
-    exchange_list_insert(list, board, SquareFrom64[bit_first(men)]);
+    exchange_list_insert(list, board, SquareFrom64[bitboard_first(men)]);
 }
 
 // Appends every man of the colour that attacks the square directly. Men of one kind go in
@@ -135,7 +135,7 @@ inline void exchange_reveal(exchange_list_t lists[2], const board_t* board, int 
     const bitboard_t beyond =
         RayBits[away][SquareTo64[from]] & (board->colour_bits[White] | board->colour_bits[Black]);
     if (beyond == 0) return;
-    const int square = SquareFrom64[ray_first(beyond, away)];
+    const int square = SquareFrom64[bitboard_ray_first(beyond, away)];
     const int piece = board->contents[square];
     if ((piece & IncMask[inc + IncOffset]) == 0) return;
     exchange_list_insert(&lists[(piece & 3) - 1], board, square);

@@ -79,7 +79,7 @@ void search_read_settings_impl() {
     set.qs_check_plies = option_spin(OptQuiescenceCheckPlies);
     set.threads = option_spin(OptThreads);
     set.show_wdl = option_check(OptShowWdl);
-    set.tb_cardinality = std::min(option_spin(OptSyzygyProbeLimit), tb_max_men());
+    set.tb_cardinality = std::min(option_spin(OptSyzygyProbeLimit), tb_file_max_men());
     set.tb_probe_depth = option_spin(OptSyzygyProbeDepth);
     set.tb_rule50 = option_check(OptSyzygy50MoveRule);
 }
@@ -129,7 +129,7 @@ void deepen(search_thread_t* thread) {
             root.previous_score = thread->best[0].line_score;
 
             apply_iteration_rules(thread, depth);
-            if (search_must_stop()) return;
+            if (search_poll_must_stop()) return;
         }
     }
 }
@@ -195,7 +195,7 @@ void search_start() {
     const int lines = option_spin(OptMultiPv);
     SearchInput.last_line = (lines > SearchInput.least_lines ? lines : SearchInput.least_lines) - 1;
     SearchInput.shown_lines = lines;
-    search_main_thread()->line_index = 0;
+    search_poll_main_thread()->line_index = 0;
     my_timer_reset(&SearchInfo.stopwatch);
     my_timer_start(&SearchInfo.stopwatch);
 }
@@ -227,7 +227,7 @@ void search_clear() {
     SearchInfo.cpu_load = 0.0;
     SearchInfo.tb_root_score = ScoreNone;
 
-    clear_thread(search_main_thread());
+    clear_thread(search_poll_main_thread());
 }
 
 void search_read_settings() {
@@ -268,7 +268,7 @@ void search() {
                          &tb_root)) {
             constexpr int Shown[5] = {-ScoreTbWin + 1, -1, 0, 1, ScoreTbWin - 1};
             SearchInfo.tb_root_score = Shown[tb_root.wdl + 2];
-            search_main_thread()->tb_hits.fetch_add(probed, std::memory_order_relaxed);
+            search_poll_main_thread()->tb_hits.fetch_add(probed, std::memory_order_relaxed);
             if (tb_root.by_dtz || tb_root.wdl <= TbDraw) SearchSettings.tb_cardinality = 0;
         }
     }
@@ -288,7 +288,7 @@ void search() {
         SearchReporter.game_over(attack.checker_count != 0);
     }
 
-    search_thread_t* main = search_main_thread();
+    search_thread_t* main = search_poll_main_thread();
     main->cache = eval_engine_cache();
     trans_inc_date(Trans);
     prepare_thread(main);
@@ -339,7 +339,7 @@ void search_book_move(int move) {
     search_start();
     search_read_settings();  // the book line is printed as a search line would be
     SearchInfo.tb_root_score = ScoreNone;
-    search_thread_t* main = search_main_thread();
+    search_thread_t* main = search_poll_main_thread();
     best_line_t& best = main->best[0];
     best.line_move = move;
     best.line_score = 1;
@@ -372,7 +372,7 @@ bool has_result(const best_line_t& line) {
 }  // namespace
 
 void search_show_played() {
-    const search_thread_t* main = search_main_thread();
+    const search_thread_t* main = search_poll_main_thread();
     const best_line_t* best = main->best;
     if (SearchReporter.line == nullptr || SearchInput.last_line < 0 || !has_result(best[0])) return;
     // The other lines with a result, best score first (the first of equals first).

@@ -11,7 +11,7 @@ void search_read_settings();
 // Resets the limits, the abort flags, the best lines and the counters before a go is parsed.
 // The position, its move list, last_line and the stopwatch are left alone.
 void search_clear();
-// Runs the whole search; on return the best line is in search_main_thread()->best[0] (NoMove
+// Runs the whole search; on return the best line is in search_poll_main_thread()->best[0] (NoMove
 // when the root position has no legal move). The helpers have been told to stop but may still
 // be unwinding: search_settle() waits until they are parked (the next search waits too).
 void search();

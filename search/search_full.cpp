@@ -81,10 +81,10 @@ inline __attribute__((always_inline)) int child_depth(const search_thread_t* thr
     }
     if (in_pv && target != Vacant && thread->iteration - height > 5) return depth;
     if (!checks->known) {
-        check_info_set(&checks->info, board);
+        move_check_info_set(&checks->info, board);
         checks->known = true;
     }
-    if (move_gives_check(move, board, &checks->info)) return depth;
+    if (move_check_gives_check(move, board, &checks->info)) return depth;
     if (in_pv && piece_is_pawn(piece) && pawn_runs_free(to, me, board)) return depth;
     return depth - 1;
 }
@@ -128,7 +128,7 @@ void try_null_move(search_thread_t* thread, board_t* board, int alpha, int beta,
     result->outcome = NullNone;
     undo_t undo;
     std::uint16_t null_pv[HeightLimit];
-    if (depth - 1 - set.null_depth_cut > 0) trans_prefetch(Trans, move_null_key(board));
+    if (depth - 1 - set.null_depth_cut > 0) trans_prefetch(Trans, move_do_null_key(board));
     move_do_null(board, &undo);
     const int null_value =
         -search_node(thread, board, -beta, -beta + 1, depth - 1 - set.null_depth_cut, height + 1,
@@ -138,7 +138,7 @@ void try_null_move(search_thread_t* thread, board_t* board, int alpha, int beta,
     if (set.verify_enabled && set.verify_depth_cut < depth && null_value >= beta &&
         (!set.verify_endgame_only || board->piece_count[me] <= 3)) {
         const int vdepth = depth - set.verify_depth_cut;
-        search_enter_node(thread, null_pv, height);
+        search_poll_enter_node(thread, null_pv, height);
         attack_t attack;
         attack_set(&attack, board);
         sort_t sort;
@@ -188,15 +188,15 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
         return search_quiescence(thread, board, alpha, beta, 0, height, pv);
     }
 
-    search_enter_node(thread, pv, height);
+    search_poll_enter_node(thread, pv, height);
     OSPREL_CHECK(depth_is_ok(depth) && height_is_ok(height));
     // Near the leaves the futility test evaluates the node later on.
-    if (depth < 4) eval_prefetch(&thread->cache, board->full_key, board->pawn_only_key);
+    if (depth < 4) eval_cache_prefetch(&thread->cache, board->full_key, board->pawn_only_key);
 
     if (board_is_repetition(board) || recog_draw(&thread->cache, board)) return 0;
 
     int mate_bound;
-    if (search_mate_distance(board, height, &alpha, &beta, &mate_bound)) return mate_bound;
+    if (search_quiesce_mate_distance(board, height, &alpha, &beta, &mate_bound)) return mate_bound;
     const int alpha_entry = alpha;
     const std::uint64_t key = board->full_key;
 
@@ -352,7 +352,7 @@ int search_node(search_thread_t* thread, board_t* board, int alpha, int beta, in
 
             // The child probes the table first thing: ask for its cluster before the move is
             // made, so that memory answers while move_do works.
-            if (new_depth > 0) trans_prefetch(Trans, move_key(board, move));
+            if (new_depth > 0) trans_prefetch(Trans, move_do_key(board, move));
             move_do(board, move, &undo);
             int value;
             if (node_kind != PrincipalNode || best == ScoreNone) {
@@ -450,7 +450,7 @@ int search_full_root(search_thread_t* thread, list_t* list, board_t* board, int 
         beta = best_line.line_score + 40;
     }
 
-    search_count_node(thread);
+    search_poll_count_node(thread);
     if (line == 0) {
         for (int i = 0; i < list->length; i++)
             list->scores[i] = static_cast<std::int16_t>(ScoreNone);

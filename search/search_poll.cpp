@@ -22,7 +22,7 @@ search_reporter_t SearchReporter = {};
 std::atomic<bool> SearchHelpersStop{false};
 int SearchActiveHelpers = 0;
 
-search_thread_t* search_main_thread() {
+search_thread_t* search_poll_main_thread() {
     return thread_record(0);
 }
 
@@ -39,9 +39,9 @@ bool height_is_ok(int height) {
 // search that cannot finish its first iteration in time (a position full of promotions and
 // checks can need millions of quiescence nodes at depth 1) plays the best root move scored so
 // far rather than lose on time.
-bool search_must_stop() {
+bool search_poll_must_stop() {
     const search_info_t& info = SearchInfo;
-    const search_root_t& root = search_main_thread()->root;
+    const search_root_t& root = search_poll_main_thread()->root;
     if (info.stop_seen) return true;
     // Pondering under limited strength ends with the node budget too: a pondered move is
     // searched no deeper than any other. Its bestmove still waits for ponderhit or stop.
@@ -52,7 +52,7 @@ namespace {
 
 // The nodes of all threads together.
 std::int64_t nodes_of_all_threads() {
-    std::int64_t nodes = search_main_thread()->nodes.load(std::memory_order_relaxed);
+    std::int64_t nodes = search_poll_main_thread()->nodes.load(std::memory_order_relaxed);
     for (int id = 1; id <= SearchActiveHelpers; id++) {
         nodes += thread_record(id)->nodes.load(std::memory_order_relaxed);
     }
@@ -61,8 +61,8 @@ std::int64_t nodes_of_all_threads() {
 
 }  // namespace
 
-std::int64_t search_tb_hits() {
-    std::int64_t hits = search_main_thread()->tb_hits.load(std::memory_order_relaxed);
+std::int64_t search_poll_tb_hits() {
+    std::int64_t hits = search_poll_main_thread()->tb_hits.load(std::memory_order_relaxed);
     for (int id = 1; id <= SearchActiveHelpers; id++) {
         hits += thread_record(id)->tb_hits.load(std::memory_order_relaxed);
     }
@@ -114,7 +114,7 @@ void search_check(search_thread_t* thread) {
         }
     }
 
-    if (info.abort_point && search_must_stop()) throw search_abort{};
+    if (info.abort_point && search_poll_must_stop()) throw search_abort{};
 }
 
 }  // namespace

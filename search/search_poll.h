@@ -141,10 +141,10 @@ extern int SearchActiveHelpers;
 
 // True when a limit or a stop command says the search must end now (before the first root
 // search has completed, only stop and the hard limit do).
-bool search_must_stop();
+bool search_poll_must_stop();
 
 // The main thread's record, whose best lines are the search's result.
-search_thread_t* search_main_thread();
+search_thread_t* search_poll_main_thread();
 
 bool depth_is_ok(int depth);    // -127 <= depth <= 63
 bool height_is_ok(int height);  // 0 <= height < 256
@@ -152,9 +152,9 @@ bool height_is_ok(int height);  // 0 <= height < 256
 // Refreshes the node total, elapsed, nodes_per_second and cpu_load.
 void search_update_current();
 // Tablebase probes of all threads in the current search.
-std::int64_t search_tb_hits();
+std::int64_t search_poll_tb_hits();
 // Counts a node of the tree search for its thread; true when the thread's poll is due.
-inline bool search_count_node(search_thread_t* thread) {
+inline bool search_poll_count_node(search_thread_t* thread) {
     thread->nodes.store(thread->nodes.load(std::memory_order_relaxed) + 1,
                         std::memory_order_relaxed);
     return --thread->poll_countdown <= 0;
@@ -165,8 +165,8 @@ inline bool search_count_node(search_thread_t* thread) {
 void search_poll(search_thread_t* thread);
 // The entry of every node of both searches: counts it, clears its line, raises the selective
 // depth and polls when it is time.
-inline void search_enter_node(search_thread_t* thread, std::uint16_t pv[], int height) {
-    const bool poll = search_count_node(thread);
+inline void search_poll_enter_node(search_thread_t* thread, std::uint16_t pv[], int height) {
+    const bool poll = search_poll_count_node(thread);
     pv[0] = 0;
     if (height > thread->sel_depth) thread->sel_depth = height;
     if (poll) search_poll(thread);

@@ -64,14 +64,14 @@ int delta_value(int move, const board_t* board, int delta_base) {
 int search_quiescence(search_thread_t* thread, board_t* board, int alpha, int beta, int depth,
                       int height, std::uint16_t pv[]) {
     const search_settings_t& set = SearchSettings;
-    eval_prefetch(&thread->cache, board->full_key, board->pawn_only_key);
-    search_enter_node(thread, pv, height);
+    eval_cache_prefetch(&thread->cache, board->full_key, board->pawn_only_key);
+    search_poll_enter_node(thread, pv, height);
     OSPREL_CHECK(height_is_ok(height));
 
     if (board_is_repetition(board) || recog_draw(&thread->cache, board)) return 0;
 
     int bound;
-    if (search_mate_distance(board, height, &alpha, &beta, &bound)) return bound;
+    if (search_quiesce_mate_distance(board, height, &alpha, &beta, &bound)) return bound;
 
     attack_t attack;
     attack_set(&attack, board);

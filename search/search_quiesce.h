@@ -22,8 +22,8 @@ int search_quiescence(search_thread_t* thread, board_t* board, int alpha, int be
 // than two plies on, and cannot mate sooner than one ply on. Narrows the window to the scores
 // still possible at this height; true, with the node's score in *score, when nothing is left.
 // Inline: both searches ask at every node, and nearly always only the two bounds are compared.
-inline bool search_mate_distance(const board_t* board, int height, int* alpha, int* beta,
-                                 int* score) {
+inline bool search_quiesce_mate_distance(const board_t* board, int height, int* alpha, int* beta,
+                                         int* score) {
     int lower = height - (ScoreMate - 2);
     if (lower > *alpha) {
         if (board_is_mate(board)) lower = height - ScoreMate;

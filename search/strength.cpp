@@ -62,7 +62,7 @@ std::uint64_t mix64(std::uint64_t* state) {
 // random bonus of 0 .. spread centipawns and the best total wins, so that a line close behind
 // the best is often played and one far behind rarely or never.
 void strength_choose(int spread) {
-    search_thread_t* main = search_main_thread();
+    search_thread_t* main = search_poll_main_thread();
     if (spread <= 0 || SearchInput.last_line <= 0) return;
     std::uint64_t state =
         SearchInput.root_board.full_key ^ (static_cast<std::uint64_t>(option_spin(OptElo)) << 48);

@@ -103,7 +103,7 @@ void timeman_tune_poll() {
     if (SearchInput.clock_capped && SearchInput.hard_limit < ShortHardLimit &&
         NodeLimitPollPeriod < SearchInfo.poll_period) {
         SearchInfo.poll_period = NodeLimitPollPeriod;
-        search_main_thread()->poll_countdown = SearchInfo.poll_period;
+        search_poll_main_thread()->poll_countdown = SearchInfo.poll_period;
     }
     if (SearchInput.nodes_capped) {
         std::int64_t period = SearchInput.node_cap / 16;
@@ -111,7 +111,7 @@ void timeman_tune_poll() {
         if (period < 100) period = 100;
         if (period < SearchInfo.poll_period) {
             SearchInfo.poll_period = static_cast<int>(period);
-            search_main_thread()->poll_countdown = SearchInfo.poll_period;
+            search_poll_main_thread()->poll_countdown = SearchInfo.poll_period;
         }
     }
 }

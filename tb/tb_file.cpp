@@ -381,14 +381,14 @@ void scan_ending(const int counts[2][5], void* context) {
                 }
                 tb_table_t* table = new tb_table_t();
                 std::string why;
-                if (!tb_parse(table, name.c_str(), dtz != 0, data, size, &why)) {
+                if (!tb_file_parse(table, name.c_str(), dtz != 0, data, size, &why)) {
                     scan->report->push_back("refused " + path + ": " + why);
                     my_file_unmap(data, size);
                     delete table;
                     continue;
                 }
                 table->mapped = true;
-                add_table(table, tb_material_key(c));
+                add_table(table, tb_file_material_key(c));
                 found = true;
                 break;
             }
@@ -398,7 +398,7 @@ void scan_ending(const int counts[2][5], void* context) {
 
 }  // namespace
 
-std::uint32_t tb_material_key(const int counts[2][5]) {
+std::uint32_t tb_file_material_key(const int counts[2][5]) {
     std::uint32_t key = 0;
     for (int side = 0; side < 2; side++) {
         for (int kind = 0; kind < 5; kind++) {
@@ -408,7 +408,7 @@ std::uint32_t tb_material_key(const int counts[2][5]) {
     return key;
 }
 
-void tb_clear() {
+void tb_file_clear() {
     if (LoadedSet == nullptr) return;
     for (tb_table_t* table : loaded().tables) unmap(table);
     loaded().tables.clear();
@@ -419,9 +419,9 @@ void tb_clear() {
     loaded().max_men = 0;
 }
 
-void tb_load(const char* path, std::vector<std::string>* report) {
+void tb_file_load(const char* path, std::vector<std::string>* report) {
     tables_init();
-    tb_clear();
+    tb_file_clear();
     if (path == nullptr || *path == '\0' || std::strcmp(path, "<empty>") == 0) return;
     scan_t scan;
     scan.report = report;
@@ -445,19 +445,19 @@ void tb_load(const char* path, std::vector<std::string>* report) {
     report->insert(report->end(), refusals.begin(), refusals.end());
 }
 
-int tb_wdl_count() {
+int tb_file_wdl_count() {
     return LoadedSet == nullptr ? 0 : LoadedSet->wdl_count;
 }
 
-int tb_dtz_count() {
+int tb_file_dtz_count() {
     return LoadedSet == nullptr ? 0 : LoadedSet->dtz_count;
 }
 
-int tb_max_men() {
+int tb_file_max_men() {
     return LoadedSet == nullptr ? 0 : LoadedSet->max_men;
 }
 
-const tb_table_t* tb_find(std::uint32_t key, bool dtz, bool* flipped) {
+const tb_table_t* tb_file_find(std::uint32_t key, bool dtz, bool* flipped) {
     if (LoadedSet == nullptr) return nullptr;
     const auto& map = LoadedSet->by_key[dtz ? 1 : 0];
     auto it = map.find(key);
@@ -475,8 +475,8 @@ const tb_table_t* tb_find(std::uint32_t key, bool dtz, bool* flipped) {
     return nullptr;
 }
 
-bool tb_parse(tb_table_t* table, const char* name, bool dtz, const unsigned char* data,
-              std::size_t size, std::string* why) {
+bool tb_file_parse(tb_table_t* table, const char* name, bool dtz, const unsigned char* data,
+                   std::size_t size, std::string* why) {
     tables_init();
     int counts[2][5];
     if (!name_counts(name, counts)) return fail(why, "not a table name");
@@ -627,22 +627,22 @@ bool tb_parse(tb_table_t* table, const char* name, bool dtz, const unsigned char
     return true;
 }
 
-bool tb_add_image(const char* name, bool dtz, const unsigned char* data, std::size_t size,
-                  std::string* why) {
+bool tb_file_add_image(const char* name, bool dtz, const unsigned char* data, std::size_t size,
+                       std::string* why) {
     tables_init();
     int counts[2][5];
     if (!name_counts(name, counts)) return fail(why, "not a table name");
     tb_table_t* table = new tb_table_t();
-    if (!tb_parse(table, name, dtz, data, size, why)) {
+    if (!tb_file_parse(table, name, dtz, data, size, why)) {
         delete table;
         return false;
     }
     table->mapped = false;
-    add_table(table, tb_material_key(counts));
+    add_table(table, tb_file_material_key(counts));
     return true;
 }
 
-int tb_decompress(const tb_table_t* table, const tb_pairs_t* pairs, std::uint64_t index) {
+int tb_file_decompress(const tb_table_t* table, const tb_pairs_t* pairs, std::uint64_t index) {
     if ((pairs->flags & TbFlagSingleValue) != 0) return pairs->single_value;
     if (index >= pairs->size) return -1;
     const unsigned char* data = table->data;
@@ -711,7 +711,7 @@ int tb_decompress(const tb_table_t* table, const tb_pairs_t* pairs, std::uint64_
     return static_cast<int>(((tree[3 * sym + 1] & 0xFu) << 8) | tree[3 * sym]);
 }
 
-int tb_map_value(const tb_table_t* table, const tb_pairs_t* pairs, int map, int value) {
+int tb_file_map_value(const tb_table_t* table, const tb_pairs_t* pairs, int map, int value) {
     if ((pairs->flags & TbFlagMapped) == 0) return value;
     const std::size_t at = pairs->map[map];
     if (value < 0) return -1;

@@ -89,41 +89,42 @@ struct tb_table_t {
 
 // The men of an ending as a number: per side (the first side of the name, then the second) and
 // per kind (pawn, knight, bishop, rook, queen), three bits each.
-std::uint32_t tb_material_key(const int counts[2][5]);
+std::uint32_t tb_file_material_key(const int counts[2][5]);
 
 // Unmaps every file and forgets them.
-void tb_clear();
+void tb_file_clear();
 
 // Sets the table path: several directories separated by ':' (';' on Windows). Every file of every
 // ending of up to seven men found there is checked and mapped; a file already found in an earlier
 // directory is not looked at again. The report gets one line of what was found, then one line
 // per refused file with the reason. An empty path (or "<empty>") unloads everything.
-void tb_load(const char* path, std::vector<std::string>* report);
+void tb_file_load(const char* path, std::vector<std::string>* report);
 
 // The number of win-draw-loss and distance files loaded, and the most men of any loaded ending.
-int tb_wdl_count();
-int tb_dtz_count();
-int tb_max_men();
+int tb_file_wdl_count();
+int tb_file_dtz_count();
+int tb_file_max_men();
 
 // The loaded table of an ending, by its material key with the name's sides as White and Black;
 // nullptr when absent. flipped is set when the key matched with the sides exchanged (the
 // position's Black is the name's first side).
-const tb_table_t* tb_find(std::uint32_t key, bool dtz, bool* flipped);
+const tb_table_t* tb_file_find(std::uint32_t key, bool dtz, bool* flipped);
 
 // Checks the header of a whole file image and fills the table record; false, with the reason in
-// *why, for a file that is not a sound table of the ending its name gives. Used by tb_load, and
-// by the fuzz target on arbitrary bytes.
-bool tb_parse(tb_table_t* table, const char* name, bool dtz, const unsigned char* data,
-              std::size_t size, std::string* why);
+// *why, for a file that is not a sound table of the ending its name gives. Used by tb_file_load,
+// and by the fuzz target on arbitrary bytes.
+bool tb_file_parse(tb_table_t* table, const char* name, bool dtz, const unsigned char* data,
+                   std::size_t size, std::string* why);
 
-// Checks a file image as tb_parse does and adds it to the loaded set under its name, as if it had
-// been found on the path; the caller keeps the bytes until tb_clear. For the fuzz target and tests.
-bool tb_add_image(const char* name, bool dtz, const unsigned char* data, std::size_t size,
-                  std::string* why);
+// Checks a file image as tb_file_parse does and adds it to the loaded set under its name, as if it
+// had been found on the path; the caller keeps the bytes until tb_file_clear. For the fuzz target
+// and tests.
+bool tb_file_add_image(const char* name, bool dtz, const unsigned char* data, std::size_t size,
+                       std::string* why);
 
 // The value stored at an index of a sub-table; -1 when the file's data cannot give one.
-int tb_decompress(const tb_table_t* table, const tb_pairs_t* pairs, std::uint64_t index);
+int tb_file_decompress(const tb_table_t* table, const tb_pairs_t* pairs, std::uint64_t index);
 
 // A distance file's value mapped through its value map (map 0 wins, 1 losses, 2 cursed wins,
 // 3 blessed losses); -1 when the map cannot give one.
-int tb_map_value(const tb_table_t* table, const tb_pairs_t* pairs, int map, int value);
+int tb_file_map_value(const tb_table_t* table, const tb_pairs_t* pairs, int map, int value);

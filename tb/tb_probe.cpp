@@ -140,7 +140,7 @@ int probe_table(const board_t* board, bool dtz, int wdl, probe_state_t* state) {
     int counts[2][5];
     board_counts(board, counts);
     bool flipped = false;
-    const tb_table_t* table = tb_find(tb_material_key(counts), dtz, &flipped);
+    const tb_table_t* table = tb_file_find(tb_file_material_key(counts), dtz, &flipped);
     if (table == nullptr) {
         *state = ProbeFail;
         return 0;
@@ -297,7 +297,7 @@ int probe_table(const board_t* board, bool dtz, int wdl, probe_state_t* state) {
         group += len;
     }
 
-    int value = tb_decompress(table, pairs, idx);
+    int value = tb_file_decompress(table, pairs, idx);
     if (value < 0) {
         *state = ProbeFail;
         return 0;
@@ -312,7 +312,7 @@ int probe_table(const board_t* board, bool dtz, int wdl, probe_state_t* state) {
     // Distance: through the value map of the position's result, then from moves to plies
     // where the table counts in moves (cursed results always do).
     constexpr int MapOfResult[5] = {1, 3, 0, 2, 0};
-    value = tb_map_value(table, pairs, MapOfResult[wdl + 2], value);
+    value = tb_file_map_value(table, pairs, MapOfResult[wdl + 2], value);
     if (value < 0) {
         *state = ProbeFail;
         return 0;
@@ -425,8 +425,8 @@ int probe_dtz(board_t* board, probe_state_t* state) {
 
 }  // namespace
 
-bool tb_can_probe(const board_t* board) {
-    return board->castle_rights == 0 && board->man_count <= tb_max_men();
+bool tb_probe_can_probe(const board_t* board) {
+    return board->castle_rights == 0 && board->man_count <= tb_file_max_men();
 }
 
 bool tb_probe_wdl(board_t* board, int* wdl) {

@@ -24,7 +24,7 @@ constexpr int TbWin = 2;
 
 // Whether the position is one the tables may hold: no castling rights and no more men than the
 // largest loaded ending. Positions that pass may still lack a table.
-bool tb_can_probe(const board_t* board);
+bool tb_probe_can_probe(const board_t* board);
 
 // The win-draw-loss value; false when a table the answer needs is missing or unreadable. The board
 // is used for moves made and taken back and is as before afterwards.

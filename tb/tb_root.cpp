@@ -42,7 +42,7 @@ bool drawn_by_rule(const board_t* board) {
 
 bool tb_root_rank(board_t* board, list_t* list, bool rule50, int lines, tb_root_t* result) {
     result->ranked = false;
-    if (!tb_can_probe(board) || list->length == 0) return false;
+    if (!tb_probe_can_probe(board) || list->length == 0) return false;
     const int clock = board->halfmove_clock;
     int ranks[MoveListCapacity];
     bool by_dtz = true;

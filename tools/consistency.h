@@ -83,7 +83,7 @@ inline bool own_king_attacked_after(board_t* board, int move) {
     const int me = board->side_to_move;
     undo_t undo;
     move_do(board, move, &undo);
-    const bool attacked = is_attacked(board, board->piece_list[me][0], colour_opp(me));
+    const bool attacked = is_attacked(board, board->piece_list[me][0], piece_colour_opp(me));
     move_undo(board, move, &undo);
     return attacked;
 }
@@ -92,7 +92,7 @@ inline bool gives_check_after(board_t* board, int move) {
     const int me = board->side_to_move;
     undo_t undo;
     move_do(board, move, &undo);
-    const bool check = is_attacked(board, board->piece_list[colour_opp(me)][0], me);
+    const bool check = is_attacked(board, board->piece_list[piece_colour_opp(me)][0], me);
     move_undo(board, move, &undo);
     return check;
 }
@@ -117,8 +117,8 @@ inline std::uint32_t next_random(std::uint32_t* state) {
 // with brute force, the mate and stalemate tests agree with the legal list, move_is_check and the
 // quiet checks agree with playing the moves, and the pseudo-legality tests agree with generation.
 // The board is left exactly as it was.
-inline bool check_node(board_t* board, std::uint32_t* random_state,
-                       consistency_failure_t* failure) {
+inline bool consistency_check_node(board_t* board, std::uint32_t* random_state,
+                                   consistency_failure_t* failure) {
     using namespace consistency;
     static board_t before;
     board_copy(&before, board);
@@ -254,7 +254,7 @@ inline bool check_node(board_t* board, std::uint32_t* random_state,
 // rights, en-passant square and clock. The lists may be in another order than a fresh set-up
 // gives (a moving man keeps its place), so they are compared as sets, with their indices and
 // the king-first, strongest-first order that move making keeps.
-inline bool check_incremental(const board_t* board, consistency_failure_t* failure) {
+inline bool consistency_check_incremental(const board_t* board, consistency_failure_t* failure) {
     using namespace consistency;
     static board_t fresh;
     std::memcpy(&fresh, board, offsetof(board_t, key_history));

@@ -60,7 +60,7 @@ std::uint64_t perft_node(board_t* board, int depth, const perft_options& options
 
     if (options.check) {
         consistency_failure_t failure{};
-        if (!check_node(board, &RandomState, &failure)) report_failure(board, &failure);
+        if (!consistency_check_node(board, &RandomState, &failure)) report_failure(board, &failure);
     }
 
     if (options.bulk && depth == 1 && !divide) return static_cast<std::uint64_t>(list.length);
@@ -76,7 +76,7 @@ std::uint64_t perft_node(board_t* board, int depth, const perft_options& options
             move_do(board, move, &undo);
             if (options.check) {
                 consistency_failure_t failure{};
-                if (!check_incremental(board, &failure)) {
+                if (!consistency_check_incremental(board, &failure)) {
                     failure.move = move;
                     report_failure(board, &failure);
                 }

@@ -35,7 +35,7 @@ int syzygy_command(int argc, char** argv) {
         return 2;
     }
     std::vector<std::string> report;
-    tb_load(argv[1], &report);
+    tb_file_load(argv[1], &report);
     for (const std::string& line : report) std::printf("%s\n", line.c_str());
     // The FENs of the command line, or with "-" one per line from standard input.
     std::vector<std::string> fens;
@@ -55,7 +55,7 @@ int syzygy_command(int argc, char** argv) {
         tool_board_from_fen(&board, text, false);
         int wdl = 0;
         int dtz = 0;
-        if (!tb_can_probe(&board) || !tb_probe_wdl(&board, &wdl)) {
+        if (!tb_probe_can_probe(&board) || !tb_probe_wdl(&board, &wdl)) {
             std::printf("%s: missing\n", text);
             continue;
         }
@@ -65,7 +65,7 @@ int syzygy_command(int argc, char** argv) {
             std::printf("%s: wdl %d %s dtz missing\n", text, wdl, wdl_name(wdl));
         }
     }
-    tb_clear();
+    tb_file_clear();
     return 0;
 }
 

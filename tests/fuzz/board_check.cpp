@@ -27,7 +27,7 @@ void board_check(const board_t* position) {
     static board_t board;
     board_copy(&board, position);
     consistency_failure_t failure;
-    bool ok = check_incremental(&board, &failure);
+    bool ok = consistency_check_incremental(&board, &failure);
     char fen[FenBufferSize];
     FUZZ_CHECK(board_to_fen(position, fen, sizeof fen));
     const std::string key = std::string(position->chess960 ? "960 " : "") + fen;
@@ -35,7 +35,7 @@ void board_check(const board_t* position) {
         std::memset(&board, 0, sizeof board);
         board_from_fen(&board, fen, position->chess960 != 0);
         std::uint32_t random_state = 1;
-        ok = check_node(&board, &random_state, &failure);
+        ok = consistency_check_node(&board, &random_state, &failure);
         if (ok) checked.insert(key);
     }
     if (!ok) {

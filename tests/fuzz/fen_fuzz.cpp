@@ -63,13 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         std::string option = "setoption name UCI_Chess960 value ";
         option += chess960 ? "true" : "false";
-        handle_command(&option[0]);
+        protocol_handle_command(&option[0]);
         // Once as the FEN of the command, once as the whole rest of the line (start position,
         // moves, a "fen " somewhere further on).
         for (const char* prefix : {"position fen ", "position "}) {
             std::string command = prefix + line;
             try {
-                handle_command(&command[0]);
+                protocol_handle_command(&command[0]);
             } catch (const my_exit_t& end) {
                 FUZZ_CHECK(end.status == 1);
                 fuzz_check_exit(end);

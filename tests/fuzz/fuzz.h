@@ -105,5 +105,5 @@ inline void fuzz_set_stdin(const std::uint8_t* data, std::size_t size) {
     }
     FUZZ_CHECK(dup2(file_fd, 0) == 0);
     FUZZ_CHECK(lseek(0, 0, SEEK_SET) == 0);
-    input_reset();
+    io_input_reset();
 }

@@ -115,9 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An exact heap copy, so that a read past the end is a reported fault.
     std::uint8_t* copy = new std::uint8_t[image.size()];
     if (!image.empty()) std::memcpy(copy, image.data(), image.size());
-    tb_clear();
+    tb_file_clear();
     std::string why;
-    if (tb_add_image(Endings[ending], dtz, copy, image.size(), &why)) {
+    if (tb_file_add_image(Endings[ending], dtz, copy, image.size(), &why)) {
         std::uint64_t seed = size;
         for (std::size_t i = 0; i < size; i++) seed = seed * 31 + data[i];
         for (int n = 0; n < 16; n++) {
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         FUZZ_CHECK(!why.empty());
     }
-    tb_clear();
+    tb_file_clear();
     delete[] copy;
     return 0;
 }

@@ -257,10 +257,10 @@ bool raw_attacked(const int contents[256], int square, int colour) {
     if (contents[square - PawnMoveInc[colour] + 1] == pawn) return true;
     if (contents[square - PawnMoveInc[colour] - 1] == pawn) return true;
     for (const int* inc = KnightInc; *inc != 0; inc++) {
-        if (contents[square + *inc] == (KnightBit | colour_flag(colour))) return true;
+        if (contents[square + *inc] == (KnightBit | piece_colour_flag(colour))) return true;
     }
     for (const int* inc = KingInc; *inc != 0; inc++) {
-        if (contents[square + *inc] == (KingBit | colour_flag(colour))) return true;
+        if (contents[square + *inc] == (KingBit | piece_colour_flag(colour))) return true;
         int s = square + *inc;
         while (contents[s] == Vacant) s += *inc;
         const int piece = contents[s];

@@ -93,7 +93,7 @@ TEST_F(GoLimits, ClockDepthAndModeRules) {
         option_set("Search Time", c.search_time);
         option_set("Ponder", c.ponder);
         go_command_t command;
-        go_read_words(c.line, &command);
+        go_parse_read_words(c.line, &command);
         go_limits_t limits;
         go_limits(&command, c.side, &limits);
         SCOPED_TRACE(c.line);
@@ -149,7 +149,7 @@ TEST_F(GoLimits, MoveOverheadAndIncrement) {
     for (const row_t& r : rows) {
         option_set("Move Overhead", r.overhead);
         go_command_t command;
-        go_read_words(r.line, &command);
+        go_parse_read_words(r.line, &command);
         go_limits_t limits;
         go_limits(&command, 0, &limits);
         SCOPED_TRACE(std::string(r.line) + " overhead " + r.overhead);
@@ -186,7 +186,7 @@ TEST_F(GoLimits, ClocksOfTenSecondsAndMoreKeepTheFullReserve) {
                                        std::to_string(inc) + " binc 0";
                     if (moves > 0) line += " movestogo " + std::to_string(moves);
                     go_command_t command;
-                    go_read_words(line.c_str(), &command);
+                    go_parse_read_words(line.c_str(), &command);
                     go_limits_t limits;
                     go_limits(&command, 0, &limits);
                     double soft = 0.0;
@@ -226,7 +226,7 @@ TEST_F(GoLimits, OnlyATimedLineWithoutTheMoversTimeIsAnEmptyClock) {
     };
     for (const auto& r : rows) {
         go_command_t command;
-        go_read_words(r.line, &command);
+        go_parse_read_words(r.line, &command);
         go_limits_t limits;
         go_limits(&command, r.side, &limits);
         SCOPED_TRACE(r.line);
@@ -237,8 +237,8 @@ TEST_F(GoLimits, OnlyATimedLineWithoutTheMoversTimeIsAnEmptyClock) {
 
 TEST(GoParse, ReadsEveryWord) {
     go_command_t c;
-    go_read_words("go wtime 1500 btime 2500 winc 100 binc 200 movestogo 12 nodes 9000000000 ponder",
-                  &c);
+    go_parse_read_words(
+        "go wtime 1500 btime 2500 winc 100 binc 200 movestogo 12 nodes 9000000000 ponder", &c);
     EXPECT_DOUBLE_EQ(c.wtime, 1.5);
     EXPECT_DOUBLE_EQ(c.btime, 2.5);
     EXPECT_DOUBLE_EQ(c.winc, 0.1);
@@ -251,18 +251,19 @@ TEST(GoParse, ReadsEveryWord) {
     EXPECT_EQ(c.depth, -1);
     EXPECT_EQ(c.mate, -1);
     // Words are case-sensitive: an upper-case word is an unknown word.
-    go_read_words("go Depth 5 INFINITE", &c);
+    go_parse_read_words("go Depth 5 INFINITE", &c);
     EXPECT_EQ(c.depth, -1);
     EXPECT_FALSE(c.infinite);
 }
 
 TEST(GoParse, SearchmovesListEndsAtTheNextGoWord) {
     go_command_t c;
-    go_read_words("go depth 3", &c);
+    go_parse_read_words("go depth 3", &c);
     EXPECT_EQ(c.searchmove_count, -1);
-    go_read_words("go searchmoves", &c);
+    go_parse_read_words("go searchmoves", &c);
     EXPECT_EQ(c.searchmove_count, 0);
-    go_read_words("go infinite searchmoves e2e4 xyz e7e8queen wtime 100 d2d4 searchmoves g1f3", &c);
+    go_parse_read_words(
+        "go infinite searchmoves e2e4 xyz e7e8queen wtime 100 d2d4 searchmoves g1f3", &c);
     ASSERT_EQ(c.searchmove_count, 4);
     EXPECT_STREQ(c.searchmoves[0], "e2e4");
     EXPECT_STREQ(c.searchmoves[1], "xyz");
@@ -270,7 +271,7 @@ TEST(GoParse, SearchmovesListEndsAtTheNextGoWord) {
     EXPECT_STREQ(c.searchmoves[3], "g1f3");     // d2d4 was a skipped word, not in the list
     EXPECT_DOUBLE_EQ(c.wtime, 0.1);
     EXPECT_TRUE(c.infinite);
-    go_read_words("go searchmoves a2a3 ponder h2h3", &c);
+    go_parse_read_words("go searchmoves a2a3 ponder h2h3", &c);
     EXPECT_EQ(c.searchmove_count, 1);
 }
 
@@ -279,7 +280,7 @@ TEST(GoParseDeath, MissingValueIsFatal) {
         EXPECT_EXIT(
             {
                 go_command_t c;
-                go_read_words(line, &c);
+                go_parse_read_words(line, &c);
             },
             ::testing::ExitedWithCode(1), "^parse_go\\(\\): missing argument\n$")
             << line;

@@ -114,8 +114,8 @@ TEST(MoveIsCheck, Table) {
         EXPECT_EQ(move_is_check(r.move, board.get()), r.check);
         EXPECT_EQ(board->full_key, key);
         check_info_t info;
-        check_info_set(&info, board.get());
-        EXPECT_EQ(move_gives_check(r.move, board.get(), &info), r.check);
+        move_check_info_set(&info, board.get());
+        EXPECT_EQ(move_check_gives_check(r.move, board.get(), &info), r.check);
     }
 }
 
@@ -135,7 +135,7 @@ TEST(MoveIsCheck, AgreesWithPlaying) {
         SCOPED_TRACE(fen);
         auto board = from_fen(fen);
         check_info_t info;
-        check_info_set(&info, board.get());
+        move_check_info_set(&info, board.get());
         list_t list;
         gen_moves(&list, board.get());
         for (int i = 0; i < list.length; i++) {
@@ -146,7 +146,7 @@ TEST(MoveIsCheck, AgreesWithPlaying) {
             const bool truth = board_is_check(board.get());
             move_undo(board.get(), move, &undo);
             EXPECT_EQ(move_is_check(move, board.get()), truth);
-            EXPECT_EQ(move_gives_check(move, board.get(), &info), truth);
+            EXPECT_EQ(move_check_gives_check(move, board.get(), &info), truth);
         }
     }
 }

@@ -51,7 +51,7 @@ TEST(Consistency, LongRandomGames) {
             int plies = 0;
             while (plies < MaxPlies) {
                 consistency_failure_t failure{};
-                ASSERT_TRUE(check_node(board.get(), &random_state, &failure))
+                ASSERT_TRUE(consistency_check_node(board.get(), &random_state, &failure))
                     << failure.rule << " at " << fen_of(board.get()) << " move " << failure.move;
                 list_t legal;
                 gen_legal_moves(&legal, board.get());
@@ -71,7 +71,7 @@ TEST(Consistency, LongRandomGames) {
                 moves[plies] = move;
                 move_do(board.get(), move, &undos[plies]);
                 plies++;
-                ASSERT_TRUE(check_incremental(board.get(), &failure))
+                ASSERT_TRUE(consistency_check_incremental(board.get(), &failure))
                     << failure.rule << " after " << move << " at " << fen_of(board.get());
             }
             total_plies += plies;

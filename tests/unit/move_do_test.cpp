@@ -453,13 +453,13 @@ TEST(MoveDo, Chess960Castling) {
     }
 }
 
-// Plays every legal move plies deep, checking before each move that move_key names the key
-// move_do will give, and before the first that move_null_key names the null move's. Returns the
+// Plays every legal move plies deep, checking before each move that move_do_key names the key
+// move_do will give, and before the first that move_do_null_key names the null move's. Returns the
 // number of moves checked.
 long check_move_keys(board_t* board, int plies, const char* fen) {
     if (plies == 0) return 0;
     undo_t undo;
-    const std::uint64_t null_key = move_null_key(board);
+    const std::uint64_t null_key = move_do_null_key(board);
     move_do_null(board, &undo);
     EXPECT_EQ(board->full_key, null_key) << fen << " null move";
     move_undo_null(board, &undo);
@@ -468,7 +468,7 @@ long check_move_keys(board_t* board, int plies, const char* fen) {
     long checked = 0;
     for (int i = 0; i < list.length; i++) {
         const int move = list.moves[i];
-        const std::uint64_t key = move_key(board, move);
+        const std::uint64_t key = move_do_key(board, move);
         move_do(board, move, &undo);
         EXPECT_EQ(board->full_key, key) << fen << " move " << move << " at depth " << plies;
         checked += 1 + check_move_keys(board, plies - 1, fen);

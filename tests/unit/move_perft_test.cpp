@@ -31,15 +31,15 @@ TEST(PerftPolled, CountsAsPerftWhenNeverStoppedAndPollsOnRhythm) {
     Polls = 0;
     StopAt = 0;
     perft_poll_t poll = {stop_at_poll, PerftPollNodes, false};
-    EXPECT_EQ(perft_count_polled(board.get(), 4, &poll), 4085603u);
-    EXPECT_EQ(perft_count(board.get(), 4), 4085603u);
+    EXPECT_EQ(move_perft_count_polled(board.get(), 4, &poll), 4085603u);
+    EXPECT_EQ(move_perft_count(board.get(), 4), 4085603u);
     EXPECT_FALSE(poll.stopped);
     // Kiwipete has 48 moves and 2,039 positions two plies down: 2,088 interior nodes.
     EXPECT_EQ(Polls, 2088 / PerftPollNodes);
     // Below two plies no node is interior, and nothing is asked.
     Polls = 0;
     poll = {stop_at_poll, 1, false};
-    EXPECT_EQ(perft_count_polled(board.get(), 1, &poll), 48u);
+    EXPECT_EQ(move_perft_count_polled(board.get(), 1, &poll), 48u);
     EXPECT_EQ(Polls, 0);
 }
 
@@ -50,11 +50,11 @@ TEST(PerftPolled, StopUnwindsAtOnceAndLeavesTheBoardAsItWas) {
         Polls = 0;
         StopAt = stop_at;
         perft_poll_t poll = {stop_at_poll, PerftPollNodes, false};
-        const std::uint64_t partial = perft_count_polled(board.get(), 5, &poll);
+        const std::uint64_t partial = move_perft_count_polled(board.get(), 5, &poll);
         EXPECT_TRUE(poll.stopped);
         EXPECT_EQ(Polls, stop_at);  // nothing more is asked once it has said stop
         EXPECT_LT(partial, 193690690u);
         EXPECT_EQ(board->full_key, key);
-        EXPECT_EQ(perft_count(board.get(), 2), 2039u);
+        EXPECT_EQ(move_perft_count(board.get(), 2), 2039u);
     }
 }

@@ -53,7 +53,7 @@ class SearchTest : public ::testing::Test {
     void SetUp() override {
         option_init();
         search_read_settings();
-        sort_clear(&search_main_thread()->memory);
+        sort_clear(&search_poll_main_thread()->memory);
         if (Trans->slots == nullptr) trans_alloc(Trans);
         trans_clear(Trans);
         saved_in_ = dup(STDIN_FILENO);
@@ -116,14 +116,14 @@ TEST_F(SearchTest, DepthOnePrintsItsLinesAndStops) {
         lines.back(), std::regex(R"(info depth 1 seldepth 1 time \d+ nodes 21 nps \d+)")))
         << lines.back();
     EXPECT_EQ(lines[lines.size() - 2].substr(lines[lines.size() - 2].size() - 4),
-              move_text(search_main_thread()->best[0].line_move));
+              move_text(search_poll_main_thread()->best[0].line_move));
 
     // The first iteration scores every root move with the full window: the ranked list is in
     // score order, headed by the best line, with no move left unscored or cut to a bound.
-    const list_t& ranked = search_main_thread()->root.ranked_moves;
+    const list_t& ranked = search_poll_main_thread()->root.ranked_moves;
     ASSERT_EQ(ranked.length, 20);
-    EXPECT_EQ(ranked.moves[0], search_main_thread()->best[0].line_move);
-    EXPECT_EQ(ranked.scores[0], search_main_thread()->best[0].line_score);
+    EXPECT_EQ(ranked.moves[0], search_poll_main_thread()->best[0].line_move);
+    EXPECT_EQ(ranked.scores[0], search_poll_main_thread()->best[0].line_score);
     for (int i = 0; i < ranked.length; i++) {
         EXPECT_GT(ranked.scores[i], -ScoreInfinite) << i;
         if (i > 0) {
@@ -147,16 +147,17 @@ TEST_F(SearchTest, EveryIterationReportsUntilTheDepthLimit) {
     // The reported move is legal and begins the principal variation.
     list_t legal;
     gen_legal_moves(&legal, &SearchInput.root_board);
-    EXPECT_TRUE(list_contain(&legal, search_main_thread()->best[0].line_move));
-    EXPECT_EQ(search_main_thread()->best[0].line_pv[0], search_main_thread()->best[0].line_move);
-    EXPECT_EQ(search_main_thread()->best[0].line_depth, 5);
+    EXPECT_TRUE(list_contain(&legal, search_poll_main_thread()->best[0].line_move));
+    EXPECT_EQ(search_poll_main_thread()->best[0].line_pv[0],
+              search_poll_main_thread()->best[0].line_move);
+    EXPECT_EQ(search_poll_main_thread()->best[0].line_depth, 5);
 }
 
 TEST_F(SearchTest, ASingleLegalMoveIsSearchedToDepthFourOnly) {
     const std::vector<std::string> lines = search_fen("k7/8/8/8/8/8/1r6/K7 w - - 0 1", 0);
     EXPECT_EQ(count_matching(lines, "info depth 4"), 1);
     EXPECT_EQ(count_matching(lines, "info depth 5.*"), 0);
-    EXPECT_EQ(move_text(search_main_thread()->best[0].line_move), "a1b2");
+    EXPECT_EQ(move_text(search_poll_main_thread()->best[0].line_move), "a1b2");
 }
 
 TEST_F(SearchTest, NoLegalMoveMeansNoSearchAndNoMove) {
@@ -172,8 +173,8 @@ TEST_F(SearchTest, NoLegalMoveMeansNoSearchAndNoMove) {
         const char* fen = row.fen;
         const std::vector<std::string> lines = search_fen(fen, 3);
         EXPECT_EQ(lines, std::vector<std::string>{row.result}) << fen;
-        EXPECT_EQ(search_main_thread()->best[0].line_move, NoMove);
-        EXPECT_EQ(search_main_thread()->best[0].line_pv[0], NoMove);
+        EXPECT_EQ(search_poll_main_thread()->best[0].line_move, NoMove);
+        EXPECT_EQ(search_poll_main_thread()->best[0].line_pv[0], NoMove);
     }
 }
 
@@ -186,7 +187,7 @@ TEST_F(SearchTest, APositionWithoutMovesStillOpensANewTableGeneration) {
     // Nothing is searched, but the report's hashfull line speaks of this search: 0.
     EXPECT_EQ(Trans->current_gen, (generation + 1) % GenerationCount);
     EXPECT_EQ(Trans->fresh_count.load(), 0u);
-    EXPECT_EQ(search_main_thread()->best[0].line_move, NoMove);
+    EXPECT_EQ(search_poll_main_thread()->best[0].line_move, NoMove);
 }
 
 TEST_F(SearchTest, MultiPvShowsAtMostOneLinePerLegalMove) {
@@ -266,7 +267,7 @@ TEST_F(SearchTest, AStopDuringTheFirstIterationEndsTheSearchAfterIt) {
     const std::vector<std::string> lines = run();
     EXPECT_EQ(count_matching(lines, "info depth 1"), 1);
     EXPECT_EQ(count_matching(lines, "info depth 2.*"), 0);
-    EXPECT_NE(search_main_thread()->best[0].line_move, NoMove);
+    EXPECT_NE(search_poll_main_thread()->best[0].line_move, NoMove);
 }
 
 TEST_F(SearchTest, TheHardLimitAbortsInsideAnIterationAndLeavesTheEngineSound) {
@@ -284,20 +285,20 @@ TEST_F(SearchTest, TheHardLimitAbortsInsideAnIterationAndLeavesTheEngineSound) {
     EXPECT_EQ(SearchInput.root_board.full_key, key);
     list_t legal;
     gen_legal_moves(&legal, &SearchInput.root_board);
-    EXPECT_TRUE(list_contain(&legal, search_main_thread()->best[0].line_move));
+    EXPECT_TRUE(list_contain(&legal, search_poll_main_thread()->best[0].line_move));
 
     // The next search from the same tables runs normally.
     const std::vector<std::string> again = search_fen(fen, 3);
     EXPECT_EQ(count_matching(again, "info depth 3 seldepth .*"), 1);
-    EXPECT_TRUE(list_contain(&legal, search_main_thread()->best[0].line_move));
+    EXPECT_TRUE(list_contain(&legal, search_poll_main_thread()->best[0].line_move));
 }
 
 TEST_F(SearchTest, TheExactLineCanBeReplayedFromTheTable) {
     search_fen("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 5);
-    ASSERT_EQ(search_main_thread()->best[0].line_bound, BoundExact);
+    ASSERT_EQ(search_poll_main_thread()->best[0].line_bound, BoundExact);
     board_t board = SearchInput.root_board;
     int length = 0;
-    for (const std::uint16_t* pv = search_main_thread()->best[0].line_pv; *pv != NoMove;
+    for (const std::uint16_t* pv = search_poll_main_thread()->best[0].line_pv; *pv != NoMove;
          pv++, length++) {
         int move = NoMove, low_depth, high_depth, low, high;
         ASSERT_TRUE(
@@ -316,7 +317,7 @@ TEST_F(SearchTest, TheReportKeepsLinesInDescendingScoreOrder) {
     search_clear();
     SearchInput.last_line = 2;
     SearchInput.shown_lines = 3;
-    search_main_thread()->sel_depth = 7;
+    search_poll_main_thread()->sel_depth = 7;
     struct {
         int line;
         int score;
@@ -327,8 +328,8 @@ TEST_F(SearchTest, TheReportKeepsLinesInDescendingScoreOrder) {
     board_from_fen(&SearchInput.root_board, Start);
     std::vector<std::string> lines;
     for (const auto& s : steps) {
-        search_main_thread()->line_index = s.line;
-        best_line_t& best = search_main_thread()->best[s.line];
+        search_poll_main_thread()->line_index = s.line;
+        best_line_t& best = search_poll_main_thread()->best[s.line];
         best.line_move = move_from_string(s.move, &SearchInput.root_board);
         best.line_score = s.score;
         best.line_bound = s.bound;
@@ -336,7 +337,7 @@ TEST_F(SearchTest, TheReportKeepsLinesInDescendingScoreOrder) {
         best.line_pv[0] = static_cast<std::uint16_t>(best.line_move);
         best.line_pv[1] = NoMove;
         ::testing::internal::CaptureStdout();
-        search_update_best(search_main_thread());
+        search_update_best(search_poll_main_thread());
         lines = split_lines(::testing::internal::GetCapturedStdout());
     }
     ASSERT_EQ(lines.size(), 3u);
@@ -353,26 +354,26 @@ TEST_F(SearchTest, TheReportKeepsLinesInDescendingScoreOrder) {
 TEST_F(SearchTest, AScoreDropOfFiftyClearsTheStopFlags) {
     search_clear();
     SearchInput.last_line = 0;
-    search_main_thread()->line_index = 0;
-    search_main_thread()->root.previous_score = 100;
+    search_poll_main_thread()->line_index = 0;
+    search_poll_main_thread()->root.previous_score = 100;
     const struct {
         int score;
         bool dropped;
     } cases[] = {{51, false}, {50, true}, {-200, true}, {120, false}};
     for (const auto& c : cases) {
-        search_main_thread()->root.should_stop = true;
-        search_main_thread()->root.standout_move = true;
-        search_main_thread()->best[0].line_move = NoMove;
-        search_main_thread()->best[0].line_score = c.score;
-        search_main_thread()->best[0].line_bound = BoundExact;
-        search_main_thread()->best[0].line_depth = 3;
-        search_main_thread()->best[0].line_pv[0] = NoMove;
+        search_poll_main_thread()->root.should_stop = true;
+        search_poll_main_thread()->root.standout_move = true;
+        search_poll_main_thread()->best[0].line_move = NoMove;
+        search_poll_main_thread()->best[0].line_score = c.score;
+        search_poll_main_thread()->best[0].line_bound = BoundExact;
+        search_poll_main_thread()->best[0].line_depth = 3;
+        search_poll_main_thread()->best[0].line_pv[0] = NoMove;
         ::testing::internal::CaptureStdout();
-        search_update_best(search_main_thread());
+        search_update_best(search_poll_main_thread());
         ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(search_main_thread()->root.score_dropped, c.dropped) << c.score;
-        EXPECT_EQ(search_main_thread()->root.should_stop, !c.dropped) << c.score;
-        EXPECT_EQ(search_main_thread()->root.standout_move, !c.dropped) << c.score;
+        EXPECT_EQ(search_poll_main_thread()->root.score_dropped, c.dropped) << c.score;
+        EXPECT_EQ(search_poll_main_thread()->root.should_stop, !c.dropped) << c.score;
+        EXPECT_EQ(search_poll_main_thread()->root.standout_move, !c.dropped) << c.score;
     }
 }
 
@@ -398,14 +399,14 @@ TEST_F(SearchTest, OptionsBecomeSearchSettings) {
         list_t list;
         gen_legal_moves(&list, &board);
         search_read_settings();
-        search_full_init(search_main_thread(), &list, &board);
+        search_full_init(search_poll_main_thread(), &list, &board);
         const search_settings_t& set = SearchSettings;
         EXPECT_EQ(set.null_enabled, c.null_on) << c.null_mode;
         EXPECT_EQ(set.null_needs_eval, c.null_eval) << c.null_mode;
         EXPECT_EQ(set.verify_enabled, c.verify_on) << c.verify_mode;
         EXPECT_EQ(set.verify_endgame_only, c.verify_endgame) << c.verify_mode;
         EXPECT_EQ(set.history_limit, c.limit) << c.threshold;
-        EXPECT_EQ(search_main_thread()->qs_check_floor, -1);
+        EXPECT_EQ(search_poll_main_thread()->qs_check_floor, -1);
         // Root order: nothing in the table, so the moves stand by squares.
         for (int i = 1; i < list.length; i++) {
             EXPECT_LT(move_order(list.moves[i - 1]), move_order(list.moves[i]));
@@ -419,20 +420,20 @@ TEST_F(SearchTest, QuiescenceScoresMatesStalematesAndTheHeightLimit) {
     search_clear();
 
     board_from_fen(&board, "3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1");
-    EXPECT_EQ(
-        search_quiescence(search_main_thread(), &board, -ScoreInfinite, ScoreInfinite, 0, 3, pv),
-        -(ScoreMate - 3));
+    EXPECT_EQ(search_quiescence(search_poll_main_thread(), &board, -ScoreInfinite, ScoreInfinite, 0,
+                                3, pv),
+              -(ScoreMate - 3));
     EXPECT_EQ(pv[0], NoMove);
 
     // A bare king in the corner with no safe square, not in check: stalemate, not a lost
     // evaluation.
     board_from_fen(&board, "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(
-        search_quiescence(search_main_thread(), &board, -ScoreInfinite, ScoreInfinite, 0, 2, pv),
-        0);
+    EXPECT_EQ(search_quiescence(search_poll_main_thread(), &board, -ScoreInfinite, ScoreInfinite, 0,
+                                2, pv),
+              0);
 
     board_from_fen(&board, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-    EXPECT_EQ(search_quiescence(search_main_thread(), &board, -ScoreInfinite, ScoreInfinite, 0,
+    EXPECT_EQ(search_quiescence(search_poll_main_thread(), &board, -ScoreInfinite, ScoreInfinite, 0,
                                 HeightLimit - 1, pv),
               eval(&board, -ScoreInfinite, ScoreInfinite));
 }
@@ -446,24 +447,24 @@ TEST_F(SearchTest, QuiescenceDeltaPruningSkipsHopelessCapturesInNullWindowsOnly)
     list_t list;
     gen_legal_moves(&list, &board);
     search_read_settings();
-    search_full_init(search_main_thread(), &list, &board);
+    search_full_init(search_poll_main_thread(), &list, &board);
     search_clear();
     const int stand = eval(&board, -ScoreInfinite, ScoreInfinite);
     const int alpha = stand + 1000;
     std::uint16_t pv[HeightLimit];
 
     // Null window: the capture is pruned; the score is its optimistic estimate and no line.
-    EXPECT_EQ(search_quiescence(search_main_thread(), &board, alpha, alpha + 1, -1, 1, pv),
+    EXPECT_EQ(search_quiescence(search_poll_main_thread(), &board, alpha, alpha + 1, -1, 1, pv),
               stand + SearchSettings.delta_margin + 325);
     EXPECT_EQ(pv[0], NoMove);
 
     // Wide window: the capture is searched and becomes the line.
-    search_quiescence(search_main_thread(), &board, alpha, alpha + 2, -1, 1, pv);
+    search_quiescence(search_poll_main_thread(), &board, alpha, alpha + 2, -1, 1, pv);
     EXPECT_EQ(pv[0], exd5);
 
     // Without delta pruning the capture is searched in a null window too.
     SearchSettings.delta_on = false;
-    search_quiescence(search_main_thread(), &board, alpha, alpha + 1, -1, 1, pv);
+    search_quiescence(search_poll_main_thread(), &board, alpha, alpha + 1, -1, 1, pv);
     EXPECT_EQ(pv[0], exd5);
     SearchSettings.delta_on = true;
 }
@@ -474,8 +475,8 @@ TEST_F(SearchTest, QuiescenceWinsHangingMaterial) {
     board_from_fen(&board, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
     search_clear();
     std::uint16_t pv[HeightLimit];
-    const int score =
-        search_quiescence(search_main_thread(), &board, -ScoreInfinite, ScoreInfinite, 0, 1, pv);
+    const int score = search_quiescence(search_poll_main_thread(), &board, -ScoreInfinite,
+                                        ScoreInfinite, 0, 1, pv);
     EXPECT_EQ(move_text(pv[0]), "e4d5");
     EXPECT_GT(score, eval(&board, -ScoreInfinite, ScoreInfinite) + 500);
 }
@@ -490,9 +491,9 @@ TEST_F(SearchTest, RepeatedPositionsAreDraws) {
     }
     search_clear();
     std::uint16_t pv[HeightLimit];
-    EXPECT_EQ(
-        search_quiescence(search_main_thread(), &board, -ScoreInfinite, ScoreInfinite, 0, 4, pv),
-        0);
+    EXPECT_EQ(search_quiescence(search_poll_main_thread(), &board, -ScoreInfinite, ScoreInfinite, 0,
+                                4, pv),
+              0);
 }
 
 TEST_F(SearchTest, TornTableSlotsNeverLeadToIllegalMoves) {
@@ -515,7 +516,8 @@ TEST_F(SearchTest, TornTableSlotsNeverLeadToIllegalMoves) {
         board_t board;
         board_from_fen(&board, fen);
         undo_t undo;
-        for (const std::uint16_t* pv = search_main_thread()->best[0].line_pv; *pv != NoMove; pv++) {
+        for (const std::uint16_t* pv = search_poll_main_thread()->best[0].line_pv; *pv != NoMove;
+             pv++) {
             list_t legal;
             gen_legal_moves(&legal, &board);
             ASSERT_TRUE(list_contain(&legal, *pv)) << fen << ": " << move_text(*pv);

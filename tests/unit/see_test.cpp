@@ -122,7 +122,7 @@ int exchange_by_moves(board_t* board, int to, int target_value) {
         const int move = list.moves[i];
         if (move_to(move) != to || move_is_en_passant(move)) continue;
         if (move_is_promote(move) &&
-            move_promote(move) != (QueenBits | colour_flag(board->side_to_move))) {
+            move_promote(move) != (QueenBits | piece_colour_flag(board->side_to_move))) {
             continue;
         }
         if (best == NoMove || board->contents[move_from(move)] < board->contents[move_from(best)]) {

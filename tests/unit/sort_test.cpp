@@ -431,7 +431,7 @@ class SortWalk : public SortTest {
         return v;
     }
 
-    void check_node(board_t* board) {
+    void consistency_check_node(board_t* board) {
         list_t legal;
         gen_legal_moves(&legal, board);
         std::vector<int> expected(legal.moves, legal.moves + legal.length);
@@ -467,7 +467,7 @@ class SortWalk : public SortTest {
     }
 
     void walk(board_t* board, int depth) {
-        check_node(board);
+        consistency_check_node(board);
         if (HasFatalFailure() || depth == 0) return;
         list_t list;
         gen_legal_moves(&list, board);

@@ -55,7 +55,7 @@ class TbTest : public ::testing::Test {
     void SetUp() override {
         if (!have_tables()) GTEST_SKIP() << "no tables at " << TableDir;
     }
-    void TearDown() override { tb_clear(); }
+    void TearDown() override { tb_file_clear(); }
 };
 
 struct probe_case {
@@ -66,7 +66,7 @@ struct probe_case {
 
 TEST_F(TbTest, ProbesAgreeWithKnownValues) {
     std::vector<std::string> report;
-    tb_load(TableDir.c_str(), &report);
+    tb_file_load(TableDir.c_str(), &report);
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(report[0], "found 35 WDL and 35 DTZ tablebase files, up to 4 men");
     EXPECT_EQ(report.size(), 1u);
@@ -93,7 +93,7 @@ TEST_F(TbTest, ProbesAgreeWithKnownValues) {
         board_from_fen(&board, c.fen);
         int wdl = 99;
         int dtz = 99;
-        ASSERT_TRUE(tb_can_probe(&board)) << c.fen;
+        ASSERT_TRUE(tb_probe_can_probe(&board)) << c.fen;
         ASSERT_TRUE(tb_probe_wdl(&board, &wdl)) << c.fen;
         ASSERT_TRUE(tb_probe_dtz(&board, &dtz)) << c.fen;
         EXPECT_EQ(wdl, c.wdl) << c.fen;
@@ -103,17 +103,17 @@ TEST_F(TbTest, ProbesAgreeWithKnownValues) {
 
 TEST_F(TbTest, PositionsOutsideTheTablesAreNotProbed) {
     std::vector<std::string> report;
-    tb_load(TableDir.c_str(), &report);
+    tb_file_load(TableDir.c_str(), &report);
     board_t board;
     // Castling rights, and five men with four-man tables.
     board_from_fen(&board, "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
-    EXPECT_FALSE(tb_can_probe(&board));
+    EXPECT_FALSE(tb_probe_can_probe(&board));
     int wdl = 0;
     EXPECT_FALSE(tb_probe_wdl(&board, &wdl));
     board_from_fen(&board, "4k3/8/8/8/8/8/8/RNB1K3 w - - 0 1");
-    EXPECT_FALSE(tb_can_probe(&board));
+    EXPECT_FALSE(tb_probe_can_probe(&board));
     // A capture into a missing ending leaves the answer open.
-    tb_clear();
+    tb_file_clear();
     board_from_fen(&board, "8/8/8/8/8/8/1R6/K6k w - - 0 1");
     EXPECT_FALSE(tb_probe_wdl(&board, &wdl));
 }
@@ -136,7 +136,7 @@ TEST_F(TbTest, DamagedFilesAreRefusedAndTheRestLoads) {
         {"KPvK.rtbw", read_file(TableDir + "/KPvK.rtbw") + "extra"},  // too long
     });
     std::vector<std::string> report;
-    tb_load(dir.c_str(), &report);
+    tb_file_load(dir.c_str(), &report);
     ASSERT_EQ(report.size(), 6u);
     EXPECT_EQ(report[0], "found 1 WDL and 1 DTZ tablebase files, up to 3 men");
     auto refused = [&](const std::string& name, const std::string& why) {
@@ -158,7 +158,7 @@ TEST_F(TbTest, DamagedFilesAreRefusedAndTheRestLoads) {
     EXPECT_EQ(wdl, TbWin);
     board_from_fen(&board, "8/8/8/8/8/8/1Q6/K6k b - - 0 1");
     EXPECT_FALSE(tb_probe_wdl(&board, &wdl));
-    tb_clear();
+    tb_file_clear();
     remove_dir(dir);
 }
 
@@ -167,13 +167,13 @@ TEST_F(TbTest, PathListsTakeEachFileFromTheFirstDirectoryThatHasIt) {
     const std::string one = make_dir({{"KRvK.rtbw", read_file(TableDir + "/KRvK.rtbw")}});
     std::vector<std::string> report;
     const std::string path = "/no/such/dir:" + empty + ":" + one + "::" + TableDir;
-    tb_load(path.c_str(), &report);
+    tb_file_load(path.c_str(), &report);
     EXPECT_EQ(report[0], "found 35 WDL and 35 DTZ tablebase files, up to 4 men");
     report.clear();
-    tb_load("<empty>", &report);
+    tb_file_load("<empty>", &report);
     EXPECT_TRUE(report.empty());
-    EXPECT_EQ(tb_wdl_count(), 0);
-    EXPECT_EQ(tb_max_men(), 0);
+    EXPECT_EQ(tb_file_wdl_count(), 0);
+    EXPECT_EQ(tb_file_max_men(), 0);
     remove_dir(empty);
     remove_dir(one);
 }
@@ -195,7 +195,7 @@ board_t board_after(const char* fen, const std::vector<const char*>& moves) {
 
 TEST_F(TbTest, RootRankingKeepsTheWinThroughARepetition) {
     std::vector<std::string> report;
-    tb_load(TableDir.c_str(), &report);
+    tb_file_load(TableDir.c_str(), &report);
     // Black wins only by Ke2, which brings back a position seen once before: a second occurrence
     // is no draw yet, so the move must stay. (A ranking that took it for a draw let a won ending
     // run into the fifty-move rule.)
