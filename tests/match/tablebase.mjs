@@ -22,6 +22,7 @@ import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Chess } from 'chessops/chess';
 import { parseFen } from 'chessops/fen';
+import { placement } from '../oracle/stockfish.mjs';
 import { eloEstimate, seededRandom } from './match.mjs';
 import { Chess960Referee } from './referee.mjs';
 import { opponentFrom } from './run.mjs';
@@ -83,21 +84,7 @@ function randomFen(random, name, { inner = false } = {}) {
       }
     }
     if (!ok) continue;
-    const rows = [];
-    for (let r = 7; r >= 0; r--) {
-      let row = '';
-      let empty = 0;
-      for (let f = 0; f < 8; f++) {
-        const c = grid[r * 8 + f];
-        if (!c) { empty++; continue; }
-        if (empty) row += empty;
-        empty = 0;
-        row += c;
-      }
-      if (empty) row += empty;
-      rows.push(row);
-    }
-    const fen = `${rows.join('/')} ${random() < 0.5 ? 'w' : 'b'} - - 0 1`;
+    const fen = `${placement(grid)} ${random() < 0.5 ? 'w' : 'b'} - - 0 1`;
     const setup = parseFen(fen);
     if (setup.isErr || Chess.fromSetup(setup.value).isErr) continue;
     const pos = Chess.fromSetup(setup.value).value;

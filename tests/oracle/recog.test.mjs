@@ -5,7 +5,7 @@ import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { STOCKFISH, Stockfish, generator } from './stockfish.mjs';
+import { STOCKFISH, Stockfish, generator, placement } from './stockfish.mjs';
 
 const TOOL = process.env.OSPREL_TOOL || new URL('../../build/osprel-tool', import.meta.url).pathname;
 // A longer run: RECOG_SEED=n RECOG_CHECKS=n node --test tests/oracle/recog.test.mjs
@@ -33,24 +33,7 @@ function pawnAttacks(pawn, white, to) {
 function toFen(men, whiteToMove) {
   const grid = Array(64).fill('');
   for (const [letter, sq] of men) grid[sq] = letter;
-  const rows = [];
-  for (let r = 7; r >= 0; r--) {
-    let row = '';
-    let empty = 0;
-    for (let f = 0; f < 8; f++) {
-      const c = grid[r * 8 + f];
-      if (c === '') {
-        empty++;
-      } else {
-        if (empty) row += empty;
-        empty = 0;
-        row += c;
-      }
-    }
-    if (empty) row += empty;
-    rows.push(row);
-  }
-  return `${rows.join('/')} ${whiteToMove ? 'w' : 'b'} - - 0 1`;
+  return `${placement(grid)} ${whiteToMove ? 'w' : 'b'} - - 0 1`;
 }
 
 // A legal position of the strong side's king, pawn and optional bishop against a bare king.

@@ -1,4 +1,4 @@
-// What the oracle tests that ask Stockfish share: a seeded generator, so that a failure names
+// What the oracle tests that ask Stockfish share: a FEN's placement field, a seeded generator, so that a failure names
 // positions that come back on every run, and Stockfish over pipes, one line at a time, every
 // wait bounded.
 import { spawn } from 'node:child_process';
@@ -14,6 +14,29 @@ export function generator(seed) {
     t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
     return ((t ^ (t >>> 14)) >>> 0) % n;
   };
+}
+
+// The piece-placement field of a FEN for a board of 64 squares (a1 first), each a piece letter
+// or empty.
+export function placement(grid) {
+  const rows = [];
+  for (let r = 7; r >= 0; r--) {
+    let row = '';
+    let empty = 0;
+    for (let f = 0; f < 8; f++) {
+      const c = grid[r * 8 + f];
+      if (!c) {
+        empty++;
+      } else {
+        if (empty) row += empty;
+        empty = 0;
+        row += c;
+      }
+    }
+    if (empty) row += empty;
+    rows.push(row);
+  }
+  return rows.join('/');
 }
 
 // A Stockfish process; options (name: value) are set after uci.

@@ -19,7 +19,7 @@ import { test } from 'node:test';
 import { Chess } from 'chessops/chess';
 import { makeFen, parseFen } from 'chessops/fen';
 import { makeUci } from 'chessops/util';
-import { STOCKFISH, Stockfish, generator } from './stockfish.mjs';
+import { STOCKFISH, Stockfish, generator, placement } from './stockfish.mjs';
 
 const TOOL = process.env.OSPREL_TOOL || new URL('../../build/osprel-tool', import.meta.url).pathname;
 const TABLES = process.env.SYZYGY_DIR || new URL('../../../shared/data/syzygy', import.meta.url).pathname;
@@ -27,24 +27,7 @@ const SEED = Number(process.env.SYZYGY_SEED || 20261221);
 const PER_TABLE = Number(process.env.SYZYGY_PER_TABLE || 40);
 
 function toFen(grid, whiteToMove, ep, clock) {
-  const rows = [];
-  for (let r = 7; r >= 0; r--) {
-    let row = '';
-    let empty = 0;
-    for (let f = 0; f < 8; f++) {
-      const c = grid[r * 8 + f];
-      if (!c) {
-        empty++;
-      } else {
-        if (empty) row += empty;
-        empty = 0;
-        row += c;
-      }
-    }
-    if (empty) row += empty;
-    rows.push(row);
-  }
-  return `${rows.join('/')} ${whiteToMove ? 'w' : 'b'} - ${ep} ${clock} 1`;
+  return `${placement(grid)} ${whiteToMove ? 'w' : 'b'} - ${ep} ${clock} 1`;
 }
 
 // chessops judges legality: kings, no pawn on the first or last rank, the side not to move not in
